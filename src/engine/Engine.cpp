@@ -1,0 +1,8 @@
+#include "engine/Engine.h"
+
+namespace dorvash {
+
+Engine::Engine(Game& game, const Settings& settings, EngineHost& host)
+    : game_(game), settings_(settings), host_(host) {}
+
+} // namespace dorvash

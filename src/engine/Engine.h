@@ -1,0 +1,95 @@
+#pragma once
+// The rules engine: new game, turn cycle and main-loop pass, picking and zones, movement,
+// capture and return, game end, move history. It works on one Game, reads the Settings and
+// reaches the screen, the speaker and the network only through the EngineHost.
+
+#include "EngineHost.h"
+#include "GameState.h"
+#include "Settings.h"
+
+#include <string>
+
+namespace dorvash {
+
+enum class MouseButton { Left, Right, Other };
+
+class Engine {
+public:
+    Engine(Game& game, const Settings& settings, EngineHost& host);
+
+    Game& State() { return game_; }
+    const Game& State() const { return game_; }
+    EngineHost& Host() { return host_; }
+
+    // --- Game state records
+    // Lowest slot 1..26 standing on (x, y); 0 when none.
+    int16 FindPieceAt(int16 x, int16 y) const;
+    void SetPieceAttributes(int16 slot, int16 side, int16 kind, int16 maxMove, int16 maxDiag,
+                            int16 ctlMaxMove, int16 ctlMaxDiag);
+    void SetPiecePosition(int16 slot, Fixed x, Fixed y, int16 prevX, int16 prevY);
+    void SetJailEntry(int16 slot, int16 side, int16 kind, Fixed x, Fixed y, int16 prevX,
+                      int16 prevY, int16 maxMove, int16 maxDiag, int16 ctlMaxMove,
+                      int16 ctlMaxDiag);
+
+    // --- New game
+    void NewGame();
+    void InitGame();
+    void SetupBoard();
+
+    // --- Turn cycle
+    void SetGameState(int16 n);
+    void ShowCurPlayer();
+    void SetPlayer(int16 side);
+    void NextTurn();
+    void ShowMessage(const std::string& text);
+    bool IsSquareFree() const;
+
+    // Steps 2 to 7 of one main-loop pass; the caller delivers pending events first.
+    void RunPass();
+    // True when another pass would act without a new event: a pending or queued click,
+    // or a state (4, 5, 7) that acts on its own.
+    bool HasPendingWork() const;
+    // The main loop ends when a pass leaves the state at 0.
+    bool LoopEnded() const { return game_.GameState == kStateNone; }
+
+    // Mouse release and press on picDisplay; positions and inner size in its pixels.
+    void BoardMouseUp(MouseButton button, double x, double y);
+    void BoardMouseDown(MouseButton button, double x, double y);
+
+    // --- Zones of control
+    void ComputeZOC(int16 slot, ZOCGrid& grid) const;
+    void AddZOCIfCurrent(int16 slot, ZOCGrid& grid) const;
+    void CurrentSideZOC(ZOCGrid& grid) const;
+    bool HasPower() const;
+    void PickPiece();
+
+    // --- Movement
+    void PlacePiece();
+    void ResetPrevPositions();
+
+    // --- Capture and return
+    void Capture(int16 mover, int16 victim, int16 tx, int16 ty);
+    void SendToJail(int16 slot);
+    void AllowReturn();
+    void ReturnPieceToPlay();
+
+    // --- Game end: true when a side has won; shows and announces the result.
+    bool CheckGameOver();
+
+    // --- Move history
+    void RecordMove(int16 slot);
+    void RecordCapture(int16 mover, int16 victim);
+    void RecordReturn(int16 x, int16 y);
+
+private:
+    Game& game_;
+    const Settings& settings_;
+    EngineHost& host_;
+};
+
+// Notation pieces of the move history.
+std::string SquareName(int x, int y);
+std::string MoveText(const Game& game, int16 slot);
+std::string VictimText(const Game& game, int16 slot);
+
+} // namespace dorvash

@@ -27,9 +27,9 @@ class EngineHost {
 public:
     virtual ~EngineHost() = default;
 
-    virtual void SetMoveStatus(const std::string& text) = 0;                 // lblMoveStatus
+    virtual void SetMoveStatus(const std::string& text) = 0;                    // lblMoveStatus
     virtual void SetCurPlayerLabel(const std::string& text, Colour colour) = 0; // lblCurPlayer
-    virtual void SetMessage(const std::string& text) = 0;                    // lblMessage
+    virtual void SetMessage(const std::string& text) = 0;                       // lblMessage
     virtual void Beep() = 0;
 
     // The selection outline Shape1, in picDisplay's pixels.

@@ -10,7 +10,9 @@ using Fixed = std::int64_t;
 
 inline constexpr Fixed kFixedScale = 10000;
 
-constexpr Fixed ToFixed(std::int64_t whole) { return whole * kFixedScale; }
+constexpr Fixed ToFixed(std::int64_t whole) {
+    return whole * kFixedScale;
+}
 
 // num / den rounded to the nearest integer, ties to the even neighbour; den must not be 0.
 constexpr std::int64_t RoundHalfEven(std::int64_t num, std::int64_t den) {
@@ -32,6 +34,8 @@ constexpr std::int64_t RoundHalfEven(std::int64_t num, std::int64_t den) {
 }
 
 // A fixed-point value rounded to a whole number, ties to even.
-constexpr std::int64_t FixedToWhole(Fixed f) { return RoundHalfEven(f, kFixedScale); }
+constexpr std::int64_t FixedToWhole(Fixed f) {
+    return RoundHalfEven(f, kFixedScale);
+}
 
 } // namespace dorvash

@@ -49,6 +49,8 @@ struct Settings {
 };
 
 // Flags are on for any non-zero value.
-constexpr bool IsOn(std::int16_t flag) { return flag != 0; }
+constexpr bool IsOn(std::int16_t flag) {
+    return flag != 0;
+}
 
 } // namespace dorvash

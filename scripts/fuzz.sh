@@ -8,8 +8,7 @@ CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 
     -DDORVASH_FUZZ=ON -DDORVASH_WITH_QT=OFF -DDORVASH_TESTS=OFF -DDORVASH_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j "$(nproc)"
 
-shopt -s nullglob
-targets=(build-fuzz/fuzz/fuzz_*)
+mapfile -t targets < <(find build-fuzz/fuzz -type f -name 'fuzz_*' -perm -u+x | sort)
 for t in "${targets[@]}"; do
     [ -x "$t" ] || continue
     name=$(basename "$t")

@@ -1,0 +1,49 @@
+#pragma once
+// The Load Game, Save Game and Save Game As commands of the File menu.
+
+#include "engine/Engine.h"
+#include "storage/FileCommandUi.h"
+
+#include <functional>
+#include <string>
+
+namespace dorvash {
+
+struct CalendarDate {
+    int Year = 0;
+    int Month = 0; // 1..12
+    int Day = 0;   // 1..31
+};
+
+// Today in local time.
+CalendarDate LocalToday();
+
+class GameFileCommands {
+public:
+    GameFileCommands(Engine& engine, FileCommandUi& ui, std::string appDir,
+                     std::function<CalendarDate()> today = LocalToday);
+
+    // Asks for a file and loads it. A file that cannot be read leaves the running game as it
+    // was and says why.
+    void LoadGame();
+    // Writes the game's file again without asking; Save As when the game has no file yet.
+    void SaveGame();
+    // Asks for a name (and whether to overwrite) and writes the game there.
+    void SaveGameAs();
+
+private:
+    // Writes the game to its GameFilePath; reports a failure and returns false.
+    bool WriteOrReport();
+
+    Engine& engine_;
+    FileCommandUi& ui_;
+    std::string appDir_;
+    std::function<CalendarDate()> today_;
+};
+
+// "Game ", "vs " + OpponentNick + " " when there is an opponent, mm-dd-yyyy, ".dsg".
+std::string DefaultSaveName(const Game& game, const CalendarDate& date);
+// The rest of `path` after `appDir` when it begins with it (case ignored), else `path`.
+std::string GameFileNameFor(const std::string& path, const std::string& appDir);
+
+} // namespace dorvash

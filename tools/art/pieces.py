@@ -1,0 +1,95 @@
+"""The six built-in piece pictures: standing figures on pure green.
+
+All three figures share the pedestal, so the head tells them apart at a glance: the Master
+is the tallest and wears a three-pointed crown, the Officer wears a crested helmet over broad
+shoulders, the Pawn is short with a plain round head. Blue and Red differ only in colour.
+Coordinates are in pixels of the 32 x 32 picture.
+"""
+
+from raster import GREEN, Canvas, Ellipse, Polygon, Stroke, rect
+
+SIZE = 32
+
+# Body colour (pure side colour) and the darker colour of outline and details.
+SIDE_COLOURS = {
+    "blue": ((0, 0, 255), (0, 0, 96)),
+    "red": ((255, 0, 0), (96, 0, 0)),
+}
+
+KIND_NAMES = {1: "Master", 2: "Officer", 3: "Pawn"}
+
+
+def pedestal():
+    return [Polygon([(9, 25), (23, 25), (26, 27.5), (26, 30), (6, 30), (6, 27.5)])]
+
+
+def master_body():
+    return pedestal() + [
+        Polygon([(12.5, 13), (19.5, 13), (23.5, 25.5), (8.5, 25.5)]),  # robe
+        Ellipse(16, 14.5, 6.5, 2.5),  # shoulders
+        Ellipse(16, 10.5, 3.6, 3.6),  # head
+        # Crown: a broad band with three prongs, the middle one tallest, each with a ball.
+        Polygon([(9, 8.5), (9, 4.5), (12, 6), (16, 4), (20, 6), (23, 4.5), (23, 8.5)]),
+        Stroke(10.8, 7, 9.8, 2.6, 3.4),
+        Stroke(16, 7, 16, 1.7, 3.6),
+        Stroke(21.2, 7, 22.2, 2.6, 3.4),
+    ]
+
+
+def master_details():
+    return [
+        rect(9, 7.5, 23, 8.5),  # lower rim of the crown
+        rect(10, 20, 22, 21),  # girdle of the robe
+    ]
+
+
+def officer_body():
+    return pedestal() + [
+        Polygon([(11.5, 15), (20.5, 15), (23, 25.5), (9, 25.5)]),  # tunic
+        Ellipse(16, 16.5, 9, 2.2),  # epaulettes
+        Ellipse(16, 12, 3.4, 3.4),  # face
+        Ellipse(16, 9, 5.5, 4.6),  # helmet dome
+        rect(8.5, 9, 23.5, 11),  # brim
+        # Horsehair plume sweeping back from the top of the helmet.
+        Ellipse(15, 4, 2.2, 2.2),
+        Ellipse(17.5, 3, 2.2, 2.2),
+        Ellipse(20.2, 3.3, 2.2, 2.2),
+        Ellipse(22.4, 4.8, 2.1, 2.1),
+        Ellipse(23.8, 6.9, 2.0, 2.0),
+    ]
+
+
+def officer_details():
+    return [
+        rect(8.5, 10, 23.5, 11),  # edge of the brim
+        rect(15.5, 18, 16.5, 25),  # line of buttons
+    ]
+
+
+def pawn_body():
+    return pedestal() + [
+        Polygon([(13, 18), (19, 18), (22, 25.5), (10, 25.5)]),  # body
+        Ellipse(16, 18.5, 5.5, 1.8),  # collar
+        Ellipse(16, 13, 4.6, 4.6),  # head
+    ]
+
+
+def pawn_details():
+    return []
+
+
+FIGURES = {
+    1: (master_body, master_details),
+    2: (officer_body, officer_details),
+    3: (pawn_body, pawn_details),
+}
+
+
+def make_piece(side, kind):
+    body_colour, dark = SIDE_COLOURS[side]
+    canvas = Canvas(SIZE, SIZE, GREEN)
+    body, details = FIGURES[kind]
+    canvas.paint([(s, body_colour) for s in body()])
+    canvas.outline(lambda c: c != GREEN, dark, GREEN)
+    canvas.paint([(s, dark) for s in details()])
+    return canvas

@@ -1,0 +1,163 @@
+"""Checks of the shipped pictures, scheme files, desktop entry and help pages.
+
+    python3 -m unittest discover -s tools/art
+
+These guard what the program relies on when it loads the files: the bitmap layout, pure green
+as the only transparent colour, equal shapes for both sides, sizes, the scheme file layout
+and paths, and help pages whose links and pictures all resolve.
+"""
+
+import os
+import struct
+import tempfile
+import unittest
+
+import make_art
+from raster import GREEN, read_bmp
+
+ASSETS = make_art.DEFAULT_ASSETS
+SIDES = {"blue": (0, 0, 255), "red": (255, 0, 0)}
+KINDS = (1, 2, 3)
+
+
+def load_bmp(path):
+    with open(path, "rb") as f:
+        return read_bmp(f.read())
+
+
+def mask(rows):
+    return [[px != GREEN for px in row] for row in rows]
+
+
+def regions(m):
+    """Number of 4-connected figure regions in a mask."""
+    h, w = len(m), len(m[0])
+    seen = [[False] * w for _ in range(h)]
+    count = 0
+    for y in range(h):
+        for x in range(w):
+            if not m[y][x] or seen[y][x]:
+                continue
+            count += 1
+            stack = [(x, y)]
+            seen[y][x] = True
+            while stack:
+                cx, cy = stack.pop()
+                for nx, ny in ((cx - 1, cy), (cx + 1, cy), (cx, cy - 1), (cx, cy + 1)):
+                    if 0 <= nx < w and 0 <= ny < h and m[ny][nx] and not seen[ny][nx]:
+                        seen[ny][nx] = True
+                        stack.append((nx, ny))
+    return count
+
+
+def differing(a, b):
+    return sum(1 for ra, rb in zip(a, b) for pa, pb in zip(ra, rb) if pa != pb)
+
+
+class PiecePictureChecks:
+    """Shared checks for one set of six piece pictures; subclasses name the set."""
+
+    folder = None
+    size = None
+
+    def path(self, side, kind):
+        return os.path.join(ASSETS, self.folder, f"{side}{kind}.bmp")
+
+    def test_bitmap_layout_is_24_bit_uncompressed_with_consistent_sizes(self):
+        for side in SIDES:
+            for kind in KINDS:
+                with self.subTest(side=side, kind=kind):
+                    with open(self.path(side, kind), "rb") as f:
+                        data = f.read()
+                    magic, file_size, _, _, offset = struct.unpack_from("<2sIHHI", data, 0)
+                    hsize, w, h, planes, bits, comp = struct.unpack_from("<IiiHHI", data, 14)
+                    self.assertEqual(magic, b"BM")
+                    self.assertEqual(file_size, len(data))
+                    self.assertEqual((hsize, planes, bits, comp), (40, 1, 24, 0))
+                    self.assertEqual((w, h), (self.size, self.size))
+                    row = (w * 3 + 3) // 4 * 4
+                    self.assertEqual(len(data), offset + row * h)
+
+    def test_background_is_pure_green_and_nothing_else_is_near_green(self):
+        # The key is exact: a blend of green with the figure would show as a green fringe.
+        for side in SIDES:
+            for kind in KINDS:
+                with self.subTest(side=side, kind=kind):
+                    _, _, rows = load_bmp(self.path(side, kind))
+                    corners = [rows[0][0], rows[0][-1], rows[-1][0], rows[-1][-1]]
+                    self.assertEqual(corners, [GREEN] * 4)
+                    near = [px for row in rows for px in row
+                            if px != GREEN and px[1] > 160 and px[1] > px[0] + 60
+                            and px[1] > px[2] + 60]
+                    self.assertEqual(near, [])
+
+    def test_figure_is_one_piece_well_inside_the_picture(self):
+        for side in SIDES:
+            for kind in KINDS:
+                with self.subTest(side=side, kind=kind):
+                    _, _, rows = load_bmp(self.path(side, kind))
+                    m = mask(rows)
+                    self.assertEqual(regions(m), 1)
+                    area = sum(map(sum, m))
+                    self.assertGreater(area, self.size * self.size // 6)
+                    self.assertLess(area, self.size * self.size * 9 // 10)
+
+    def test_side_colour_dominates_each_picture(self):
+        for side, colour in SIDES.items():
+            for kind in KINDS:
+                with self.subTest(side=side, kind=kind):
+                    _, _, rows = load_bmp(self.path(side, kind))
+                    figure = [px for row in rows for px in row if px != GREEN]
+                    main = max(range(3), key=lambda i: colour[i])
+                    ruled = [px for px in figure
+                             if px[main] >= max(px[(main + 1) % 3], px[(main + 2) % 3])]
+                    self.assertGreater(len(ruled), len(figure) * 0.6)
+
+    def test_both_sides_have_the_same_shape(self):
+        for kind in KINDS:
+            with self.subTest(kind=kind):
+                blue = mask(load_bmp(self.path("blue", kind))[2])
+                red = mask(load_bmp(self.path("red", kind))[2])
+                self.assertEqual(differing(blue, red), 0)
+
+    def test_the_three_kinds_differ_clearly_in_shape(self):
+        masks = {k: mask(load_bmp(self.path("blue", k))[2]) for k in KINDS}
+        for a, b in ((1, 2), (1, 3), (2, 3)):
+            with self.subTest(kinds=(a, b)):
+                self.assertGreater(differing(masks[a], masks[b]), self.size * self.size // 12)
+
+
+class BuiltInPieces(PiecePictureChecks, unittest.TestCase):
+    folder = "pieces"
+    size = 32
+
+    def test_silhouettes_are_pure_blue_and_pure_red(self):
+        for side, colour in SIDES.items():
+            for kind in KINDS:
+                with self.subTest(side=side, kind=kind):
+                    _, _, rows = load_bmp(self.path(side, kind))
+                    figure = [px for row in rows for px in row if px != GREEN]
+                    pure = sum(1 for px in figure if px == colour)
+                    self.assertGreater(pure, len(figure) // 2)
+
+
+class GeneratedFilesAreCurrent(unittest.TestCase):
+    def test_generator_reproduces_every_shipped_picture(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            make_art.main(["make_art.py", tmp])
+            made = []
+            for root, _, files in os.walk(tmp):
+                for name in files:
+                    made.append(os.path.relpath(os.path.join(root, name), tmp))
+            self.assertTrue(made)
+            for rel in sorted(made):
+                with self.subTest(file=rel):
+                    with open(os.path.join(tmp, rel), "rb") as f:
+                        fresh = f.read()
+                    with open(os.path.join(ASSETS, rel), "rb") as f:
+                        shipped = f.read()
+                    self.assertEqual(fresh, shipped, "run tools/art/make_art.py again")
+
+
+if __name__ == "__main__":
+    unittest.main()

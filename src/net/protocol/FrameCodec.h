@@ -1,0 +1,73 @@
+#pragma once
+// Cuts the byte stream from a peer into commands and plain text.
+//
+// Wire format (single-byte text; SEP is byte 0xA9):
+//
+//   stream    = { command | plain } ;
+//   command   = SEP name "(" arguments ")" ;
+//   name      = the bytes up to the first "(" (in practice letters, case-sensitive) ;
+//   arguments = bytes in which "(" and ")" balance; the ")" that closes the command is the
+//               first one at which the depth, starting at 1, reaches 0 ;
+//   plain     = any bytes that are not part of a command (chat lines, server notices).
+//
+// There is no terminator, length or checksum. Within one chunk the commands come out in
+// their order, then the plain text of the chunk, all pieces joined, as one text.
+//
+// TCP may cut a command anywhere, so an unfinished trailing command is held and put in
+// front of the next chunk: SEP followed only by letters, or SEP letters "(" with arguments
+// whose closing ")" has not come yet. At most `maxHeld` bytes are held; a longer tail is
+// dropped so that a peer cannot make us hold unbounded memory.
+//
+// Any other SEP that does not begin a complete command is handled by the mode:
+// - Client: as the lobby client always has: SEP without any later "(" drops the whole text
+//   collected so far and yields an empty plain text; SEP name "(" without its ")" drops the
+//   command; an empty name ends the parsing and yields the rest as plain text.
+// - Server: a SEP not followed by letters and "(" starts nothing and is dropped from the
+//   plain text; everything else stays.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dorvash {
+
+enum class FramingMode { Client, Server };
+
+struct FrameCodecOptions {
+    FramingMode Mode = FramingMode::Client;
+    std::size_t MaxHeld = 64 * 1024;
+};
+
+// One piece of a received chunk.
+struct FrameEvent {
+    enum class Kind { Command, Text };
+    Kind Type = Kind::Text;
+    std::string Name;      // Command: the command name
+    std::string Arguments; // Command: the text between "(" and the closing ")"
+    std::string Text;      // Text: the plain text of the chunk
+
+    bool operator==(const FrameEvent&) const = default;
+};
+
+class FrameCodec {
+public:
+    explicit FrameCodec(FrameCodecOptions options = {}) : options_(options) {}
+
+    // Feeds one chunk; returns its commands in order, then at most one plain text.
+    std::vector<FrameEvent> Push(std::string_view chunk);
+    // Forgets a held unfinished command (a new connection).
+    void Reset() { held_.clear(); }
+    // Bytes of the unfinished command waiting for the next chunk.
+    std::size_t HeldBytes() const { return held_.size(); }
+
+private:
+    FrameCodecOptions options_;
+    std::string held_;
+};
+
+// Splits plain text into transcript lines at CR, LF or CR LF, keeping the non-empty ones;
+// a text without any line end is one line, even when empty.
+std::vector<std::string> SplitTranscriptLines(std::string_view text);
+
+} // namespace dorvash

@@ -82,10 +82,29 @@ public:
     void RecordReturn(int16 x, int16 y);
 
 private:
+    // Square under a pointer position along one axis of picDisplay, without a range check;
+    // 0 when the board is too small to hold squares.
+    int16 PointerSquare(double position, int extent) const;
+    // Step 6 of a pass: one opponent click, or one whole return, off the queues.
+    void TakeOpponentInput();
+    // The pending return names a jailed piece of the side to move on a free board square.
+    bool ReturnIsPlayable() const;
+    // Moves `slot` to the target square, through the animation when the settings ask for it.
+    void MovePieceTo(int16 slot, int16 tx, int16 ty);
+    void AddHistoryLine(const std::string& line);
+
     Game& game_;
     const Settings& settings_;
     EngineHost& host_;
 };
+
+// Slots 1..26 of Pieces hold the pieces; anything else names no piece.
+constexpr bool IsPieceSlot(int slot) {
+    return slot >= 1 && slot <= kPieceSlots;
+}
+constexpr bool IsBoardSquare(int x, int y) {
+    return x >= 1 && x <= 8 && y >= 1 && y <= 8;
+}
 
 // Notation pieces of the move history.
 std::string SquareName(int x, int y);

@@ -1,6 +1,7 @@
 #pragma once
 // Fixed-point coordinates and the one rounding rule of the game.
 
+#include <cmath>
 #include <cstdint>
 
 namespace dorvash {
@@ -36,6 +37,19 @@ constexpr std::int64_t RoundHalfEven(std::int64_t num, std::int64_t den) {
 // A fixed-point value rounded to a whole number, ties to even.
 constexpr std::int64_t FixedToWhole(Fixed f) {
     return RoundHalfEven(f, kFixedScale);
+}
+
+// A fraction (a pointer position) rounded to the nearest integer, ties to even. Values
+// beyond +-1e15, and NaN, are clamped first so that the conversion stays defined.
+inline std::int64_t RoundHalfEven(double value) {
+    constexpr double kLimit = 1e15;
+    if (!(value > -kLimit)) { // also catches NaN
+        value = -kLimit;
+    } else if (value > kLimit) {
+        value = kLimit;
+    }
+    // The default floating-point environment rounds to nearest, ties to even.
+    return static_cast<std::int64_t>(std::nearbyint(value));
 }
 
 } // namespace dorvash

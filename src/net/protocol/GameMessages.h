@@ -1,0 +1,38 @@
+#pragma once
+// Helpers of the in-game messages: taking messages and queue items off the front of a text,
+// reading and writing the numbers they carry, and writing the piece records.
+
+#include "engine/GameState.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dorvash {
+
+// `data` starts with a two-character head ("M(", ...): returns the text between the head and
+// its matching ")", and leaves in `data` only what follows that ")". Without a matching ")"
+// the message is unfinished: nullopt, and `data` becomes empty.
+std::optional<std::string> PopGameArgs(std::string& data);
+
+// Returns the text before the first "|" of `queue` and removes it and the "|"; a queue
+// without "|" is returned whole and emptied.
+std::string PopQueueItem(std::string& queue);
+
+// Leading spaces skipped, then the longest leading decimal number ("-12", "3.25"); a text
+// without one reads as 0. Kept to four decimals; beyond the range of Fixed it saturates.
+Fixed ReadFixed(std::string_view text);
+// The same number rounded to an integer (ties to even) and held within 16 bits.
+int16 ReadInt16(std::string_view text);
+// Rounded to an integer and held within 32 bits.
+std::int32_t ReadInt32(std::string_view text);
+
+// A fixed-point value in decimal: whole numbers without a point, else up to four decimals.
+std::string FixedText(Fixed value);
+
+// "P(" or "J(" with the eleven record items: slot, Side, Kind, X, Y, PrevX, PrevY, MaxMove,
+// MaxDiag, CtlMaxMove, CtlMaxDiag.
+std::string PieceRecordMessage(char head, int slot, const PieceRec& rec);
+
+} // namespace dorvash

@@ -1,0 +1,30 @@
+#pragma once
+// The lobby conversation's own state, in one place; the network flags, OpponentNick and the
+// opponent queues live in the shared Game.
+
+#include "engine/GameState.h"
+
+#include <chrono>
+#include <string>
+
+namespace dorvash {
+
+// Values of InviteState.
+inline constexpr int16 kInviteIdle = 0;
+inline constexpr int16 kInvitePending = 1; // our invitation waits for an answer
+inline constexpr int16 kInviteInGame = 3;  // a network game is agreed and on
+
+struct LobbyState {
+    int16 InviteState = kInviteIdle;
+    // The target of the last invitation sent; meaningful while InviteState is pending.
+    std::string InvitedNick;
+    // The server's greeting has been answered for this lobby window.
+    bool PrevUpdate = false;
+    // The user's nickname on the server (the window's NickName property).
+    std::string NickName;
+    // No new-user sound before this time; the zero time lets the first one play. It lives
+    // for the whole run, across lobby windows.
+    std::chrono::system_clock::time_point NextUserSoundTime{};
+};
+
+} // namespace dorvash

@@ -1,0 +1,49 @@
+#pragma once
+// The client's one connection to a lobby server: an asynchronous TCP socket that reports
+// "connect finished", "data arrived" and "closed by the peer", and sends single-byte text.
+
+#include <QObject>
+#include <QTcpSocket>
+
+#include <string>
+
+namespace dorvash {
+
+inline constexpr quint16 kLobbyPort = 9090;
+
+class ClientSocket : public QObject {
+    Q_OBJECT
+public:
+    explicit ClientSocket(QObject* parent = nullptr);
+
+    std::string RemoteHost;
+    quint16 RemotePort = kLobbyPort;
+
+    // Starts connecting to RemoteHost:RemotePort and returns at once. Returns "" when the
+    // attempt is under way, else the description of why it could not even start.
+    std::string Connect();
+    // Sends the bytes unchanged; nothing happens when there is no connection.
+    void SendText(const std::string& text);
+    // Drops the connection without reporting it as closed by the peer.
+    void Close();
+
+    bool IsConnected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
+
+signals:
+    // The attempt has ended; `peer` is false when no connection was made.
+    void ConnectFinished(bool peer);
+    // All bytes received so far; never empty.
+    void DataArrived(const std::string& text);
+    void ClosedByPeer();
+
+private:
+    void OnError(QAbstractSocket::SocketError error);
+    void OnReadyRead();
+    void OnDisconnected();
+
+    QTcpSocket socket_;
+    bool connecting_ = false;
+    bool closing_ = false;
+};
+
+} // namespace dorvash

@@ -1,0 +1,16 @@
+#include "net/FileExists.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace dorvash {
+
+bool FileExists(const std::string& path) {
+    if (path.empty()) {
+        return false;
+    }
+    std::error_code error;
+    return std::filesystem::is_regular_file(std::filesystem::path(path), error) && !error;
+}
+
+} // namespace dorvash

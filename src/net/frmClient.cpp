@@ -1,0 +1,362 @@
+#include "net/frmClient.h"
+
+#include "dialogs/DialogService.h"
+#include "engine/GameState.h"
+#include "engine/Settings.h"
+#include "net/Transcript.h"
+#include "net/Twips.h"
+#include "net/protocol/CommandForm.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace dorvash {
+
+namespace {
+
+// Design geometry, in twips.
+constexpr double kTopTranscript = 300;
+constexpr double kButtonWidth = 1095;
+constexpr double kButtonHeight = 495;
+constexpr double kLblTXHeight = 225;
+constexpr double kTxtTXHeight = 285;
+constexpr double kTxtTXLeft = 60;
+constexpr double kBtnPSize = 255;
+constexpr double kMinOuterWidth = 5760;
+constexpr double kMinOuterHeight = 3300;
+
+bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+std::string Trimmed(const std::string& text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QString& caption,
+                        const QString& toolTip) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setToolTip(toolTip);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QFrame* MakeLine(QWidget* parent, const char* name, QFrame::Shape shape) {
+    auto* line = new QFrame(parent);
+    line->setObjectName(name);
+    line->setFrameShape(shape);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+} // namespace
+
+frmClient::frmClient(Game& game, Settings& settings, DialogService& dialogs, QWidget* parent)
+    : QMainWindow(parent), game_(game), settings_(settings), dialogs_(dialogs) {
+    setObjectName("frmClient");
+    setWindowTitle("Dorvash TCP/IP Client");
+    CreateControls();
+    CreateMenus();
+    const double tpp = TwipsPerPixel(this);
+    setMinimumSize(TwipsToPixels(kMinOuterWidth, tpp), TwipsToPixels(kMinOuterHeight, tpp));
+    resize(TwipsToPixels(7305, tpp), TwipsToPixels(4665, tpp) + menuBar()->sizeHint().height());
+
+    SetNickName(settings_.Nickname);
+    ApplyClientFonts();
+    prevUpdate_ = false;
+    SetPrivateMode(false);
+}
+
+frmClient::~frmClient() = default;
+
+void frmClient::CreateControls() {
+    auto* form = new QWidget(this);
+    form->setObjectName("form");
+    setCentralWidget(form);
+
+    lblRX = new QLabel("Transcript:", form);
+    lblRX->setObjectName("lblRX");
+    for (int i = 0; i < 2; ++i) {
+        txtRX[i] = new QTextEdit(form);
+        txtRX[i]->setObjectName(QStringLiteral("txtRX%1").arg(i));
+        txtRX[i]->setReadOnly(true);
+        txtRX[i]->setAcceptRichText(false);
+    }
+    txtRX[1]->hide();
+    lblUsers = new QLabel("Users:", form);
+    lblUsers->setObjectName("lblUsers");
+    lstUsers = new QListWidget(form);
+    lstUsers->setObjectName("lstUsers");
+    btnP = MakeButton(form, "btnP", "P", "");
+    btnInvite = MakeButton(form, "btnInvite", "&Invite", "Invite the selected user to play a game");
+    btnBreak = MakeButton(form, "btnBreak", "&Break", "Break the current game connection");
+    btnBreak->setEnabled(false);
+    btnNickname = MakeButton(form, "btnNickname", "&Nickname", "Change your nickname");
+    btnExit = MakeButton(form, "btnExit", "E&xit", "Close this window");
+    txtTX = new QLineEdit(form);
+    txtTX->setObjectName("txtTX");
+    txtTX->installEventFilter(this);
+    lblTX = new QLabel("Type a short message then press Enter to send it", form);
+    lblTX->setObjectName("lblTX");
+    linHoriz = MakeLine(form, "linHoriz", QFrame::HLine);
+    linVert = MakeLine(form, "linVert", QFrame::VLine);
+
+    PlaceInTwips(lblRX, 60, 60, 3720, 225);
+    PlaceInTwips(txtRX[0], 60, kTopTranscript, 3735, 3375);
+    PlaceInTwips(txtRX[1], 60, kTopTranscript, 3735, 3375);
+    PlaceInTwips(lblUsers, 4020, 60, 900, 225);
+    PlaceInTwips(lstUsers, 4020, kTopTranscript, 1635, 3345);
+    PlaceInTwips(btnP, 3540, 60, kBtnPSize, kBtnPSize);
+    PlaceInTwips(btnInvite, 6120, 300, kButtonWidth, kButtonHeight);
+    PlaceInTwips(btnBreak, 6120, 780, kButtonWidth, kButtonHeight);
+    PlaceInTwips(btnNickname, 6120, 1320, kButtonWidth, kButtonHeight);
+    PlaceInTwips(btnExit, 6120, 1860, kButtonWidth, kButtonHeight);
+    PlaceInTwips(txtTX, kTxtTXLeft, 3900, 5595, kTxtTXHeight);
+    PlaceInTwips(lblTX, 60, 4260, 5595, kLblTXHeight);
+
+    QWidget::setTabOrder(txtTX, lstUsers);
+    QWidget::setTabOrder(lstUsers, txtRX[0]);
+    QWidget::setTabOrder(txtRX[0], btnExit);
+    QWidget::setTabOrder(btnExit, btnInvite);
+    QWidget::setTabOrder(btnInvite, btnNickname);
+    QWidget::setTabOrder(btnNickname, btnBreak);
+    QWidget::setTabOrder(btnBreak, txtRX[1]);
+    QWidget::setTabOrder(txtRX[1], btnP);
+
+    connect(btnP, &QPushButton::clicked, this, &frmClient::btnP_Click);
+    connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void frmClient::CreateMenus() {
+    mnuFile = menuBar()->addMenu("&File");
+    mnuFile->setObjectName("mnuFile");
+    mnuFileExit = mnuFile->addAction("E&xit", this, &QWidget::close);
+    mnuFileExit->setObjectName("mnuFileExit");
+
+    mnuActions = menuBar()->addMenu("&Actions");
+    mnuActions->setObjectName("mnuActions");
+    mnuActionsInvite = mnuActions->addAction("&Invite Player", btnInvite, &QPushButton::click);
+    mnuActionsInvite->setObjectName("mnuActionsInvite");
+    mnuActionsBreak = mnuActions->addAction("&Break Invite", btnBreak, &QPushButton::click);
+    mnuActionsBreak->setObjectName("mnuActionsBreak");
+    mnuActionsNickname =
+        mnuActions->addAction("Change &Nickname", btnNickname, &QPushButton::click);
+    mnuActionsNickname->setObjectName("mnuActionsNickname");
+    mnuActions->addSeparator()->setObjectName("mnuActionsSpacer1");
+    mnuActionsSwap = mnuActions->addAction("&Swap Blue && Red");
+    mnuActionsSwap->setObjectName("mnuActionsSwap");
+    mnuActions->addSeparator()->setObjectName("mnuActionsSpacer2");
+    mnuActionsClearTranscript =
+        mnuActions->addAction("Clear Transcript", txtRX[0], &QTextEdit::clear);
+    mnuActionsClearTranscript->setObjectName("mnuActionsClearTranscript");
+    mnuActionsClearPrivateTranscript =
+        mnuActions->addAction("Clear Private Transcript", txtRX[1], &QTextEdit::clear);
+    mnuActionsClearPrivateTranscript->setObjectName("mnuActionsClearPrivateTranscript");
+    connect(mnuActions, &QMenu::aboutToShow, this, &frmClient::mnuActions_Open);
+
+    mnuView = menuBar()->addMenu("&View");
+    mnuView->setObjectName("mnuView");
+    mnuViewTranscript =
+        mnuView->addAction("Transcript (&General)", this, [this] { SetPrivateMode(false); });
+    mnuViewTranscript->setObjectName("mnuViewTranscript");
+    mnuViewTranscript->setCheckable(true);
+    mnuViewTranscript->setChecked(true);
+    mnuViewTranscriptPrivate =
+        mnuView->addAction("Transcript (&Private)", this, [this] { SetPrivateMode(true); });
+    mnuViewTranscriptPrivate->setObjectName("mnuViewTranscriptPrivate");
+    mnuViewTranscriptPrivate->setCheckable(true);
+    connect(mnuView, &QMenu::aboutToShow, this, &frmClient::mnuView_Open);
+}
+
+void frmClient::mnuActions_Open() {
+    const bool opponent = !game_.OpponentNick.empty();
+    mnuActionsInvite->setEnabled(!opponent);
+    mnuActionsBreak->setEnabled(opponent);
+    mnuActionsSwap->setEnabled(opponent);
+}
+
+void frmClient::mnuView_Open() {
+    mnuViewTranscriptPrivate->setChecked(privateMode_);
+    mnuViewTranscript->setChecked(!privateMode_);
+}
+
+void frmClient::SetNickName(const std::string& name) {
+    nickName_ = name;
+    SetCaption();
+}
+
+void frmClient::SetCaption() {
+    const std::string opponent = game_.OpponentNick.empty() ? "<nobody>" : game_.OpponentNick;
+    setWindowTitle(
+        QString::fromLatin1("Internet Dorvash (" + nickName_ + " vs. " + opponent + ")"));
+}
+
+void frmClient::SetPrivateMode(bool on) {
+    privateMode_ = on;
+    const QColor typing = ColourFromSetting(settings_.TranscriptColor);
+    lblRX->setText(on ? "Transcript: (private mode)" : "Transcript:");
+    txtRX[0]->setVisible(!on);
+    txtRX[1]->setVisible(on);
+    CaretToEnd(*txtRX[on ? 1 : 0], typing);
+    lblTX->setText(on ? "Messages you type will be seen only by your opponent!"
+                      : "Type a short message then press Enter to send it");
+}
+
+void frmClient::WriteTranscript(const std::string& text, bool system) {
+    // The server confirms or imposes a nickname with this notice.
+    static const std::string kNickNotice = "nickname set to ";
+    if (StartsWithNoCase(text, kNickNotice)) {
+        SetNickName(Trimmed(text.substr(kNickNotice.size())));
+        system = true;
+    }
+    int kind = 0;
+    if (text.rfind(nickName_ + ":", 0) == 0) {
+        kind = 1;
+    }
+    if (text.rfind(game_.OpponentNick + ":", 0) == 0) {
+        kind = 2;
+    }
+    if (system) {
+        kind = 3;
+    }
+    const std::int32_t colours[] = {settings_.TranscriptColor, settings_.TranscriptMyColor,
+                                    settings_.TranscriptOppColor, settings_.TranscriptSysColor};
+    const QColor colour = ColourFromSetting(colours[kind]);
+    const QColor typing = ColourFromSetting(settings_.TranscriptColor);
+    const QString line = QString::fromLatin1(text);
+    AppendTranscriptLine(*txtRX[0], line, colour, typing);
+    if (kind != 0) {
+        AppendTranscriptLine(*txtRX[1], line, colour, typing);
+    }
+}
+
+void frmClient::ApplyClientFonts() {
+    const QFont transcript(QString::fromLatin1(settings_.TranscriptFontName),
+                           std::max<int>(1, settings_.TranscriptFontSize));
+    SetTranscriptFont(*txtRX[0], transcript);
+    SetTranscriptFont(*txtRX[1], transcript);
+    lstUsers->setFont(QFont(QString::fromLatin1(settings_.UserListFontName),
+                            std::max<int>(1, settings_.UserListFontSize)));
+    txtTX->setFont(QFont(QString::fromLatin1(settings_.ChatTextFontName),
+                         std::max<int>(1, settings_.ChatTextFontSize)));
+}
+
+void frmClient::btnP_Click() {
+    txtTX->setFocus();
+    SetPrivateMode(!privateMode_);
+}
+
+bool frmClient::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtTX && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            txtTX_Enter();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmClient::txtTX_Enter() {
+    const std::string text = txtTX->text().toLatin1().toStdString();
+    if (text.empty()) {
+        return;
+    }
+    bool isPrivate = false;
+    std::string body = text;
+    if (StartsWithNoCase(text, "/p ")) {
+        isPrivate = true;
+        body = text.substr(3);
+    } else if (privateMode_) {
+        if (StartsWithNoCase(text, "/g ")) {
+            body = text.substr(3);
+        } else {
+            isPrivate = true;
+        }
+    }
+    if (isPrivate) {
+        WriteTranscript(nickName_ + ":[p] " + body, false);
+        // TODO send X(
+    } else {
+        std::erase(body, kCommandSeparator);
+        AsyncSocket1.SendText(body);
+    }
+    txtTX->clear();
+}
+
+void frmClient::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmClient::Form_Resize() {
+    if (isMinimized()) {
+        return;
+    }
+    const double tpp = TwipsPerPixel(this);
+    const int minWidth = TwipsToPixels(kMinOuterWidth, tpp);
+    const int minHeight = TwipsToPixels(kMinOuterHeight, tpp);
+    if (width() < minWidth || height() < minHeight) {
+        resize(std::max(width(), minWidth), std::max(height(), minHeight));
+        return;
+    }
+    const QWidget* form = centralWidget();
+    const double W = PixelsToTwips(form->width(), tpp);
+    const double H = PixelsToTwips(form->height(), tpp);
+
+    const double B = std::round(W - 1185);
+    PlaceInTwips(btnInvite, B, 300, kButtonWidth, kButtonHeight);
+    PlaceInTwips(btnBreak, B, 780, kButtonWidth, kButtonHeight);
+    PlaceInTwips(btnNickname, B, 1320, kButtonWidth, kButtonHeight);
+    const double U = B - 1800;
+    const double V = U - 120;
+    const double transcriptWidth = V - 180;
+    PlaceInTwips(lblRX, 60, 60, transcriptWidth, 225);
+    PlaceInTwips(lblUsers, U, 60, 900, 225);
+    PlaceInTwips(btnP, V - kBtnPSize - 120, 60, kBtnPSize, kBtnPSize);
+
+    const double lblTXTop = H - kLblTXHeight - 60;
+    const double txtTXTop = lblTXTop - kTxtTXHeight;
+    PlaceInTwips(lblTX, 60, lblTXTop, 5595, kLblTXHeight);
+    PlaceInTwips(txtTX, kTxtTXLeft, txtTXTop, B - kTxtTXLeft - 180, kTxtTXHeight);
+    const double Y = std::round(txtTXTop - 120);
+    PlaceInTwips(linHoriz, 180, Y - 15, (B - 300) - 180, 30);
+
+    const double listHeight = Y - 120 - kTopTranscript;
+    PlaceInTwips(txtRX[0], 60, kTopTranscript, transcriptWidth, listHeight);
+    PlaceInTwips(txtRX[1], 60, kTopTranscript, transcriptWidth, listHeight);
+    PlaceInTwips(lstUsers, U, kTopTranscript, 1635, listHeight);
+    PlaceInTwips(linVert, V - 15, kTopTranscript + 120, 30, listHeight - 240);
+    PlaceInTwips(btnExit, B, H - 60 - kLblTXHeight - kButtonHeight, kButtonWidth, kButtonHeight);
+}
+
+void frmClient::closeEvent(QCloseEvent* event) {
+    game_.LocalIsBlue = false;
+    game_.Connected = false;
+    game_.OpponentNick.clear();
+    AsyncSocket1.Close();
+    QMainWindow::closeEvent(event);
+}
+
+} // namespace dorvash

@@ -1,0 +1,20 @@
+#pragma once
+// The server's event log: one line per event with a UTC timestamp. Chat text never goes here.
+
+#include <iosfwd>
+#include <string_view>
+
+namespace dorvash::server {
+
+class EventLog {
+public:
+    // No stream: a silent log (the tests of the lobby logic and the fuzzer).
+    explicit EventLog(std::ostream* out = nullptr) : out_(out) {}
+
+    void Write(std::string_view event);
+
+private:
+    std::ostream* out_;
+};
+
+} // namespace dorvash::server

@@ -1,0 +1,120 @@
+#include "Server.h"
+
+namespace dorvash::server {
+
+Server::Server(asio::io_context& io, ServerOptions options, EventLog& log)
+    : io_(io), options_(std::move(options)), log_(log), acceptor_(io), acceptRetry_(io),
+      lobby_(
+          *this, options_.Limits, [] { return Clock::now(); }, log) {}
+
+asio::ip::tcp::endpoint Server::Listen() {
+    const asio::ip::tcp::endpoint wanted(asio::ip::make_address(options_.BindAddress),
+                                         options_.Port);
+    acceptor_.open(wanted.protocol());
+    acceptor_.set_option(asio::socket_base::reuse_address(true));
+    acceptor_.bind(wanted);
+    acceptor_.listen(asio::socket_base::max_listen_connections);
+    Accept();
+    return acceptor_.local_endpoint();
+}
+
+void Server::Stop() {
+    stopping_ = true;
+    asio::error_code ignored;
+    acceptor_.close(ignored);
+    acceptRetry_.cancel();
+    // Copied: closing reaches back into the map.
+    const auto connections = connections_;
+    for (const auto& [id, connection] : connections) {
+        connection->CloseNow("server stopping");
+    }
+}
+
+void Server::Accept() {
+    acceptor_.async_accept([this](const asio::error_code& error, asio::ip::tcp::socket socket) {
+        if (error == asio::error::operation_aborted || stopping_) {
+            return;
+        }
+        if (error) {
+            // Out of descriptors, typically: try again shortly instead of spinning.
+            log_.Write("accept failed: " + error.message());
+            acceptRetry_.expires_after(std::chrono::milliseconds(100));
+            acceptRetry_.async_wait([this](const asio::error_code& waited) {
+                if (!waited) {
+                    Accept();
+                }
+            });
+            return;
+        }
+        Admit(std::move(socket));
+        Accept();
+    });
+}
+
+void Server::Admit(asio::ip::tcp::socket socket) {
+    asio::error_code error;
+    const asio::ip::tcp::endpoint peer = socket.remote_endpoint(error);
+    if (error) {
+        return;
+    }
+    const std::string address = peer.address().to_string();
+    const std::string where = address + ":" + std::to_string(peer.port());
+    if (connections_.size() >= options_.MaxClients) {
+        log_.Write("refused " + where + ": server full");
+        return;
+    }
+    std::size_t& fromAddress = perAddress_[address];
+    if (fromAddress >= options_.MaxPerAddress) {
+        log_.Write("refused " + where + ": too many connections from " + address);
+        return;
+    }
+    ++fromAddress;
+    const ConnectionId id = nextId_++;
+    auto connection =
+        std::make_shared<Connection>(static_cast<ConnectionOwner&>(*this), id, std::move(socket),
+                                     options_.Limits.MaxQueuedBytes);
+    connections_.emplace(id, connection);
+    addressOf_.emplace(id, address);
+    log_.Write("connect #" + std::to_string(id) + " " + where);
+    connection->Start();
+    lobby_.Connected(id, address);
+}
+
+void Server::Send(ConnectionId id, std::string_view bytes) {
+    const auto it = connections_.find(id);
+    if (it != connections_.end()) {
+        it->second->Send(bytes);
+    }
+}
+
+void Server::Close(ConnectionId id, CloseMode mode, std::string_view reason) {
+    const auto it = connections_.find(id);
+    if (it == connections_.end()) {
+        return;
+    }
+    if (mode == CloseMode::Now) {
+        it->second->CloseNow(std::string(reason));
+    } else {
+        it->second->CloseAfterFlush(std::string(reason));
+    }
+}
+
+void Server::OnInput(ConnectionId id, std::string_view bytes) {
+    lobby_.Received(id, bytes);
+}
+
+void Server::OnClosed(ConnectionId id, const std::string& reason) {
+    log_.Write("disconnect #" + std::to_string(id) + ": " + reason);
+    lobby_.Disconnected(id);
+    connections_.erase(id);
+    const auto address = addressOf_.find(id);
+    if (address != addressOf_.end()) {
+        const auto count = perAddress_.find(address->second);
+        if (count != perAddress_.end() && --count->second == 0) {
+            perAddress_.erase(count);
+        }
+        addressOf_.erase(address);
+    }
+}
+
+} // namespace dorvash::server

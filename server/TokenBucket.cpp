@@ -1,0 +1,24 @@
+#include "TokenBucket.h"
+
+#include <algorithm>
+
+namespace dorvash::server {
+
+TokenBucket::TokenBucket(double burst, double perSecond, Clock::time_point now)
+    : burst_(burst), perSecond_(perSecond), tokens_(burst), last_(now) {}
+
+bool TokenBucket::TryTake(Clock::time_point now) {
+    // A clock that steps back (a test's or the fuzzer's) refills nothing.
+    if (now > last_) {
+        const double seconds = std::chrono::duration<double>(now - last_).count();
+        tokens_ = std::min(burst_, tokens_ + seconds * perSecond_);
+        last_ = now;
+    }
+    if (tokens_ < 1.0) {
+        return false;
+    }
+    tokens_ -= 1.0;
+    return true;
+}
+
+} // namespace dorvash::server

@@ -1,0 +1,26 @@
+#pragma once
+// Flood control: a connection spends one token per message; tokens come back at a steady
+// rate up to the burst size. A message without a token is dropped, not delayed, so a
+// flooding client never holds up the event loop.
+
+#include <chrono>
+
+namespace dorvash::server {
+
+using Clock = std::chrono::steady_clock;
+
+class TokenBucket {
+public:
+    TokenBucket(double burst, double perSecond, Clock::time_point now);
+
+    // Takes a token when one is left at `now`.
+    bool TryTake(Clock::time_point now);
+
+private:
+    double burst_;
+    double perSecond_;
+    double tokens_;
+    Clock::time_point last_;
+};
+
+} // namespace dorvash::server

@@ -1,0 +1,73 @@
+#pragma once
+// The one owning registry of the lobby's users, found by connection and by name.
+
+#include "TokenBucket.h"
+#include "net/protocol/FrameCodec.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace dorvash::server {
+
+using ConnectionId = std::uint64_t;
+
+enum class UserStatus {
+    InLobby,
+    // Has invited someone and waits for the answer.
+    Inviting,
+    Playing,
+};
+
+// One connection and what the lobby knows about it.
+struct User {
+    User(ConnectionId id, std::string address, FrameCodecOptions framing, TokenBucket commands,
+         TokenBucket chat)
+        : Id(id), Address(std::move(address)), Input(framing), Commands(commands), Chat(chat) {}
+
+    ConnectionId Id;
+    std::string Address;
+    // Empty until the first nick command.
+    std::string Nick;
+    UserStatus Status = UserStatus::InLobby;
+    // Inviting: the user whose answer is awaited.
+    ConnectionId InvitedId = 0;
+    // Playing: the other user of the pairing.
+    ConnectionId OpponentId = 0;
+    // Playing: the result line of the current game has gone to the lobby.
+    bool ResultShown = false;
+    // The lobby has asked for the connection to be closed; its input is ignored.
+    bool Closing = false;
+    FrameCodec Input;
+    TokenBucket Commands;
+    TokenBucket Chat;
+
+    bool Named() const { return !Nick.empty(); }
+};
+
+class UserRegistry {
+public:
+    User& Add(std::unique_ptr<User> user);
+    void Remove(ConnectionId id);
+    User* Find(ConnectionId id);
+    // Without regard to letter case; only named users.
+    User* FindByNick(std::string_view nick);
+    // Gives a user its (first or new) name; the name must not belong to another user.
+    void SetNick(User& user, std::string nick);
+
+    // Named users in order of arrival.
+    void ForEachNamed(const std::function<void(User&)>& visit);
+    std::size_t Size() const { return users_.size(); }
+
+private:
+    // Connection ids grow, so this order is the order of arrival.
+    std::map<ConnectionId, std::unique_ptr<User>> users_;
+    // Folded name to connection.
+    std::unordered_map<std::string, ConnectionId> byNick_;
+};
+
+} // namespace dorvash::server

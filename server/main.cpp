@@ -1,0 +1,48 @@
+// dorvash-server: the Dorvash lobby server.
+#include "Log.h"
+#include "Server.h"
+#include "ServerOptions.h"
+
+#include <asio.hpp>
+
+#include <csignal>
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    using namespace dorvash::server;
+    const ParsedOptions parsed =
+        ParseServerOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (parsed.ShowHelp) {
+        std::cout << ServerUsage();
+        return 0;
+    }
+    if (!parsed.Error.empty()) {
+        std::cerr << "dorvash-server: " << parsed.Error << "\n\n" << ServerUsage();
+        return 2;
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+
+    asio::io_context io(1);
+    EventLog log(&std::cerr);
+    Server server(io, parsed.Options, log);
+    asio::ip::tcp::endpoint bound;
+    try {
+        bound = server.Listen();
+    } catch (const std::exception& error) {
+        std::cerr << "dorvash-server: cannot listen on " << parsed.Options.BindAddress << ":"
+                  << parsed.Options.Port << ": " << error.what() << "\n";
+        return 1;
+    }
+    asio::signal_set signals(io, SIGINT, SIGTERM);
+    signals.async_wait([&](const asio::error_code& error, int) {
+        if (!error) {
+            log.Write("stopping");
+            server.Stop();
+        }
+    });
+    std::cout << "listening on " << bound.address().to_string() << ":" << bound.port() << std::endl;
+    io.run();
+    return 0;
+}

@@ -16,6 +16,17 @@ struct Sq {
     int16 Y;
 };
 
+// A piece by slot on a square, for positions built by hand.
+struct At {
+    int16 Slot;
+    int16 X;
+    int16 Y;
+};
+
+// Slots of the first piece of each kind and side.
+inline constexpr int16 kBlueMaster = 1, kBlueOfficer = 4, kBluePawn = 8;
+inline constexpr int16 kRedMaster = 14, kRedOfficer = 17, kRedPawn = 21;
+
 class EngineFixture : public ::testing::Test {
 protected:
     Game game;
@@ -76,6 +87,16 @@ protected:
             Park(i);
         }
     }
+
+    // A new game with only the listed pieces on the board, Blue to move.
+    template <typename Pieces> void Position(const Pieces& pieces) {
+        Start();
+        EmptyBoard();
+        for (const At& a : pieces) {
+            Put(a.Slot, a.X, a.Y);
+        }
+    }
+    void Position(std::initializer_list<At> pieces) { Position<std::initializer_list<At>>(pieces); }
 
     // Hands the turn to a side the way the network's "T(" message does.
     void GiveTurnTo(int16 side) {

@@ -1,4 +1,5 @@
 #include "net/protocol/FrameCodec.h"
+#include "WireText.h"
 #include "net/protocol/CommandForm.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +11,7 @@
 namespace dorvash {
 namespace {
 
-// Writes {S} for the separator byte, so that cases read like the wire.
-std::string Wire(std::string text) {
-    for (std::size_t at; (at = text.find("{S}")) != std::string::npos;) {
-        text.replace(at, 3, 1, kCommandSeparator);
-    }
-    return text;
-}
+using testing::Wire;
 
 // "C name|args" for a command, "T text" for plain text.
 std::string Describe(const FrameEvent& e) {

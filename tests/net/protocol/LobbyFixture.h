@@ -14,8 +14,7 @@
 
 namespace dorvash::testing {
 
-class LobbyFixture : public ::testing::Test {
-protected:
+struct LobbyRig {
     Game game;
     Settings settings;
     FakeEngineHost host;
@@ -27,7 +26,7 @@ protected:
     LobbyClient client{lobby, game, settings, engine, window, window, [this] { return now; }};
 
     // A fresh game and an open lobby window connected as Ann.
-    void SetUp() override {
+    void Open() {
         settings.Nickname = "Ann";
         engine.NewGame();
         client.WindowLoaded();
@@ -44,6 +43,11 @@ protected:
         Receive("{S}accept(Ann,Bob,Bob has accepted your invitation. Play may begin.)");
         window.Log.clear();
     }
+};
+
+class LobbyFixture : public ::testing::Test, public LobbyRig {
+protected:
+    void SetUp() override { Open(); }
 };
 
 } // namespace dorvash::testing

@@ -9,8 +9,9 @@ run (no clock, no unseeded randomness), so a changed file in the tree means a ch
 import os
 import sys
 
-from pieces import make_piece
-from raster import bmp_bytes
+import help_diagrams
+from pieces import SIZE, make_piece
+from raster import GREEN, Canvas, bmp_bytes, png_bytes
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_ASSETS = os.path.normpath(os.path.join(HERE, "..", "..", "assets"))
@@ -31,9 +32,49 @@ def make_builtin_pieces(assets):
                   bmp_bytes(make_piece(side, kind)))
 
 
+def make_help_pictures(assets):
+    """The piece pictures of the help diagrams: the built-in ones with green made clear."""
+    for side in ("blue", "red"):
+        for kind in (1, 2, 3):
+            write(os.path.join(assets, "help", f"{side}{kind}.png"),
+                  png_bytes(make_piece(side, kind), transparent=GREEN))
+    write(os.path.join(assets, "help", "blank.png"),
+          png_bytes(Canvas(SIZE, SIZE, GREEN), transparent=GREEN))
+
+
+def refresh_help_diagrams(assets, target=None):
+    """Rewrites the diagram blocks of the help pages from the rules' own tables.
+
+    A block runs from <!-- diagram NAME --> to <!-- end diagram -->; the prose around it
+    is hand-written and left alone. Pages are read from `assets` and written to `target`.
+    """
+    target = target or assets
+    blocks = help_diagrams.diagrams()
+    for page in ("rules.html",):
+        source = os.path.join(assets, "help", page)
+        if not os.path.exists(source):
+            continue
+        with open(source, encoding="utf-8", newline="") as f:
+            text = f.read()
+        out, pos = [], 0
+        while True:
+            start = text.find("<!-- diagram ", pos)
+            if start < 0:
+                break
+            name_end = text.index(" -->", start)
+            name = text[start + len("<!-- diagram "):name_end]
+            end = text.index("<!-- end diagram -->", name_end)
+            out.append(text[pos:name_end + 4] + "\n" + blocks[name] + "\n")
+            pos = end
+        out.append(text[pos:])
+        write(os.path.join(target, "help", page), "".join(out))
+
+
 def main(argv):
     assets = argv[1] if len(argv) > 1 else DEFAULT_ASSETS
     make_builtin_pieces(assets)
+    make_help_pictures(assets)
+    refresh_help_diagrams(DEFAULT_ASSETS, assets)
 
 
 if __name__ == "__main__":

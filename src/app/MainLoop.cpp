@@ -1,0 +1,30 @@
+#include "app/MainLoop.h"
+
+#include "ui/MainWindow.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+namespace dorvash {
+
+bool RunOnePass(Engine& engine, const frmMain& window) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    // Objects scheduled for deletion go at the loop's top level, as QEventLoop::exec would.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (window.Closed()) {
+        return false;
+    }
+    engine.RunPass();
+    return !engine.LoopEnded() && !window.Closed();
+}
+
+void RunMainLoop(Engine& engine, const frmMain& window) {
+    while (RunOnePass(engine, window)) {
+        if (!engine.HasPendingWork()) {
+            // Nothing to do until the user, a timer or the network says something: sleep.
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+    }
+}
+
+} // namespace dorvash

@@ -1,0 +1,17 @@
+#pragma once
+// The program's main loop: deliver the pending events, run one engine pass, and sleep in the
+// event loop whenever the engine has nothing to do without a new event.
+
+#include "engine/Engine.h"
+
+namespace dorvash {
+
+class frmMain;
+
+// Runs passes until a pass leaves the game state at 0 or the window has closed.
+void RunMainLoop(Engine& engine, const frmMain& window);
+
+// One pass after the pending events have been delivered; false when the loop should end.
+bool RunOnePass(Engine& engine, const frmMain& window);
+
+} // namespace dorvash

@@ -1,0 +1,37 @@
+#pragma once
+// The program from start to end: settings read, window shown, first game set up, main loop.
+
+#include "dialogs/DialogService.h"
+#include "engine/GameState.h"
+#include "engine/Settings.h"
+#include "ui/DialogAdapters.h"
+#include "ui/MainWindow.h"
+
+#include <memory>
+#include <string>
+
+namespace dorvash {
+
+class Program {
+public:
+    // `executableDir` is the folder of the running program.
+    Program(DialogService& dialogs, const std::string& executableDir);
+
+    // Everything up to the main loop: the settings, the window, the pictures, the first game.
+    void StartUp();
+    // The main loop; returns when the window has closed.
+    void Run();
+
+    frmMain& Window() { return *window_; }
+    const std::string& AppDirectory() const { return appDir_; }
+
+private:
+    DialogService& dialogs_;
+    std::string appDir_;
+    Settings settings_;
+    Game game_;
+    DialogIniErrorSink iniErrors_;
+    std::unique_ptr<frmMain> window_;
+};
+
+} // namespace dorvash

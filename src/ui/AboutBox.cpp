@@ -1,0 +1,63 @@
+#include "ui/AboutBox.h"
+
+#include "display/Resources.h"
+#include "ui/Twips.h"
+
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+
+namespace dorvash {
+
+QString VersionText() {
+    return QStringLiteral("%1.%2.%3")
+        .arg(DORVASH_VERSION_MAJOR)
+        .arg(DORVASH_VERSION_MINOR)
+        .arg(DORVASH_VERSION_PATCH);
+}
+
+frmSplash::frmSplash(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
+    InitResources();
+    setObjectName(QStringLiteral("frmSplash"));
+    setWindowTitle(QStringLiteral("About Dorvash"));
+    setModal(true);
+    const TwipScale scale = TwipScale::Of(*this);
+    const auto place = [&scale](QWidget* widget, int left, int top, int width, int height) {
+        widget->setGeometry(scale.PixelsX(left), scale.PixelsY(top), scale.PixelsX(width),
+                            scale.PixelsY(height));
+    };
+
+    Picture1 = new QLabel(this);
+    Picture1->setPixmap(QPixmap(QStringLiteral(":/splash.png")));
+    place(Picture1, 60, 60, 4500, 3375);
+    Picture1->resize(Picture1->pixmap().size());
+
+    btnOkay = new QPushButton(QStringLiteral("&OK"), this);
+    place(btnOkay, 1620, 3540, 1215, 495);
+    btnOkay->setDefault(true);
+    connect(btnOkay, &QPushButton::clicked, this, &QDialog::accept);
+
+    Label1 = new QLabel(this);
+    Label1->setText(QStringLiteral("The game Dorvash \u00A9 2026 the Dorvash authors. "
+                                   "This program \u00A9 2026 the Dorvash developers."));
+    Label1->setAlignment(Qt::AlignCenter);
+    Label1->setWordWrap(true);
+    place(Label1, 120, 4140, 4335, 435);
+
+    setFixedSize(scale.PixelsX(4590), scale.PixelsY(4695));
+    Form_Load();
+}
+
+void frmSplash::Form_Load() {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.left() + (area.width() - width()) / 2,
+             area.top() + (area.height() - height()) / 2);
+    }
+    btnOkay->move((width() - btnOkay->width()) / 2, btnOkay->y());
+    setWindowTitle(QStringLiteral("Dorvash") + QStringLiteral(" ") + VersionText());
+}
+
+} // namespace dorvash

@@ -1,0 +1,161 @@
+// The rules engine's host: what the engine does to the window, the speaker and the files.
+#include "ui/MainWindow.h"
+
+#include "display/TransparentDraw.h"
+#include "storage/GameLog.h"
+#include "ui/ReturnDialog.h"
+#include "ui/Text.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace dorvash {
+
+void frmMain::SetMoveStatus(const std::string& text) {
+    lblMoveStatus->setText(Qs(text));
+}
+
+void frmMain::SetCurPlayerLabel(const std::string& text, Colour colour) {
+    QPalette palette = lblCurPlayer->palette();
+    palette.setColor(QPalette::WindowText,
+                     QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
+    lblCurPlayer->setPalette(palette);
+    lblCurPlayer->setText(Qs(text));
+}
+
+void frmMain::SetMessage(const std::string& text) {
+    lblMessage->setText(Qs(text));
+}
+
+void frmMain::Beep() {
+    QApplication::beep();
+}
+
+void frmMain::ShowSelection(bool visible) {
+    Shape1->setVisible(visible);
+}
+
+void frmMain::PlaceSelection(int left, int top, int width, int height) {
+    Shape1->setGeometry(left, top, width, height);
+}
+
+void frmMain::SetBoardPointer(BoardPointer pointer) {
+    if (pointer == BoardPointer::UpArrow) {
+        picDisplay->setCursor(Qt::UpArrowCursor);
+    } else {
+        picDisplay->unsetCursor();
+    }
+}
+
+PixelSize frmMain::BoardInnerSize() const {
+    return {picDisplay->width(), picDisplay->height()};
+}
+
+void frmMain::DrawBoard() {
+    display_.DrawBoard();
+}
+
+void frmMain::AnimateMove(int16 slot, int16 targetX, int16 targetY) {
+    // A new or loaded game must not replace the position under a sliding piece.
+    SetGameCommandsEnabled(false);
+    animation_.AnimateMove(slot, targetX, targetY);
+    SetGameCommandsEnabled(true);
+}
+
+void frmMain::MarkZoneSquare(int16 column, int16 row, int16 kind) {
+    display_.MarkZoneSquare(column, row, kind);
+}
+
+int16 frmMain::AskReturnChoice(int16 side) {
+    frmReturn dialog(this);
+    dialog.SetPicSize(display_.PieceSize());
+    const PiecePictures& pictures = display_.Pictures();
+    DrawTransparent(dialog.picReturnOfficer->Image(), pictures.Picture(side, kOfficer), 0, 0,
+                    KeyGreen);
+    DrawTransparent(dialog.picReturnPawn->Image(), pictures.Picture(side, kPawn), 0, 0, KeyGreen);
+    dialogs_.Exec(dialog);
+    return dialog.ReturnChoice();
+}
+
+void frmMain::HistoryAdded(const std::string& line) {
+    lstHistory->addItem(Qs(line));
+    lstHistory->setCurrentRow(lstHistory->count() - 1);
+}
+
+void frmMain::HistoryCleared() {
+    lstHistory->clear();
+}
+
+void frmMain::SetCaption(const std::string& text) {
+    setWindowTitle(Qs(text));
+}
+
+void frmMain::SendGameData(const std::string& data) {
+    if (network_ != nullptr) {
+        network_->SendGameData(data);
+    }
+}
+
+void frmMain::SendBoard() {
+    if (network_ != nullptr) {
+        network_->SendBoard();
+    }
+}
+
+void frmMain::SendRawText(const std::string& text) {
+    if (network_ != nullptr) {
+        network_->SendRawText(text);
+    }
+}
+
+std::string frmMain::LocalNickName() const {
+    return network_ != nullptr ? network_->LocalNickName() : settings_.Nickname;
+}
+
+bool frmMain::FileExists(const std::string& path) const {
+    return !path.empty() && QFileInfo(PathQs(path)).isFile();
+}
+
+void frmMain::PlaySound(const std::string& path) {
+    sound_.setSource(QUrl::fromLocalFile(PathQs(path)));
+    sound_.play();
+}
+
+void frmMain::WriteGameLog() {
+    // A log that cannot be written is not worth stopping a new game for.
+    (void)dorvash::WriteGameLog(game_, settings_, appDir_);
+}
+
+void frmMain::ShowSelectedZone() {
+    ZOCGrid grid{};
+    engine_.AddZOCIfCurrent(game_.SelPiece, grid);
+    const int16 kind = game_.SelPiece >= 1 && game_.SelPiece <= kPieceSlots
+                           ? game_.Pieces[game_.SelPiece].Kind
+                           : int16{0};
+    for (int16 column = 1; column <= 8; ++column) {
+        for (int16 row = 1; row <= 8; ++row) {
+            if (grid[column][row] != 0) {
+                MarkZoneSquare(column, row, kind);
+            }
+        }
+    }
+    dialogs_.MessageBox(this, QStringLiteral("Click OK to clear the zone and continue"),
+                        DialogService::Buttons::Ok, DialogService::Icon::None);
+    DrawBoard();
+}
+
+void frmMain::ShowAllZones() {
+    ZOCGrid grid{};
+    engine_.CurrentSideZOC(grid);
+    for (int16 column = 1; column <= 8; ++column) {
+        for (int16 row = 1; row <= 8; ++row) {
+            MarkZoneSquare(column, row, grid[column][row]);
+        }
+    }
+    dialogs_.MessageBox(this, QStringLiteral("Click OK to clear the zone and continue"),
+                        DialogService::Buttons::Ok, DialogService::Icon::None);
+    DrawBoard();
+}
+
+} // namespace dorvash

@@ -1,0 +1,207 @@
+#include "ui/MainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenuBar>
+
+namespace dorvash {
+
+namespace {
+
+// The window's design: inner area in twips and its fonts.
+constexpr int kInnerWidth = 5700;
+constexpr int kInnerHeight = 5805;
+constexpr double kWindowFontPoints = 8.25;
+constexpr double kStatusFontPoints = 9.75;
+
+QLabel* StatusLabel(QWidget* parent, const QString& text, const char* name) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    QFont font = label->font();
+    font.setPointSizeF(kStatusFontPoints);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+QFrame* Line(QWidget* parent, const char* name) {
+    auto* line = new QFrame(parent);
+    line->setObjectName(QLatin1String(name));
+    line->setAutoFillBackground(true);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Dark));
+    line->setPalette(palette);
+    return line;
+}
+
+MouseButton ToMouseButton(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::LeftButton:
+        return MouseButton::Left;
+    case Qt::RightButton:
+        return MouseButton::Right;
+    default:
+        return MouseButton::Other;
+    }
+}
+
+} // namespace
+
+// picDisplay, picDisplayJail and Shape1 are declared before the members that refer to them,
+// so they exist when the board display is built; CreateControls gives them their parent.
+frmMain::frmMain(Game& game, Settings& settings, DialogService& dialogs, std::string appDir,
+                 QWidget* parent)
+    : QMainWindow(parent), picDisplay(new PictureBox), picDisplayJail(new PictureBox),
+      Shape1(new SelectionOutline(picDisplay)), game_(game), settings_(settings), dialogs_(dialogs),
+      appDir_(std::move(appDir)), scale_(TwipScale::Of(*this)), engine_(game, settings, *this),
+      display_(game, settings, *picDisplay, *picDisplayJail, *Shape1), animation_(game, display_),
+      fileUi_(dialogs, this), fileCommands_(engine_, fileUi_, appDir_), iniErrors_(dialogs, this),
+      ini_(iniErrors_) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Dorvash"));
+    QFont font = this->font();
+    font.setPointSizeF(kWindowFontPoints);
+    font.setBold(true);
+    setFont(font);
+
+    CreateControls();
+    CreateMenus();
+    display_.JailBackground = palette().color(QPalette::Window);
+    display_.LayoutAroundBoard = [this] { LayoutAroundBoard(); };
+    resize(scale_.PixelsX(kInnerWidth),
+           scale_.PixelsY(kInnerHeight) + menuBar()->sizeHint().height());
+    display_.DrawBoard();
+    LayoutHistory(); // Form_Load
+}
+
+frmMain::~frmMain() {
+    animation_.Stop();
+    if (help_) {
+        delete help_;
+    }
+}
+
+void frmMain::CreateControls() {
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+
+    picDisplay->setParent(central);
+    picDisplay->setObjectName(QStringLiteral("picDisplay"));
+    picDisplayJail->setParent(central);
+    picDisplayJail->setObjectName(QStringLiteral("picDisplayJail"));
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->hide();
+
+    linLeft = Line(central, "linLeft");
+    linRight = Line(central, "linRight");
+    linTop = Line(central, "linTop");
+    linBottom = Line(central, "linBottom");
+
+    for (int i = 0; i < 16; ++i) {
+        const QString caption = i < 8 ? QString(QChar('A' + i)) : QString::number(i - 7);
+        auto* label = new QLabel(caption, central);
+        label->setObjectName(QStringLiteral("lblGrid%1").arg(i));
+        QFont font = label->font();
+        font.setPointSizeF(kWindowFontPoints);
+        label->setFont(font);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->resize(scale_.PixelsX(135), scale_.PixelsY(255));
+        if (i < 8) {
+            label->move(scale_.PixelsX(60), scale_.PixelsY(300 + 480 * i));
+        } else {
+            label->move(scale_.PixelsX(480 * (i - 7)), 0);
+        }
+        lblGrid[i] = label;
+    }
+
+    const auto place = [this](QWidget* widget, int left, int top, int width, int height) {
+        widget->setGeometry(scale_.PixelsX(left), scale_.PixelsY(top), scale_.PixelsX(width),
+                            scale_.PixelsY(height));
+    };
+    Label1[1] = StatusLabel(central, QStringLiteral("Player is..."), "Label1_1");
+    place(Label1[1], 4260, 240, 1275, 255);
+    lblCurPlayer = StatusLabel(central, QStringLiteral("Label1"), "lblCurPlayer");
+    place(lblCurPlayer, 4260, 540, 1275, 255);
+    Line1[0] = Line(central, "Line1_0");
+    place(Line1[0], 4260, 900, 1260, 15);
+    Label1[0] = StatusLabel(central, QStringLiteral("waiting to..."), "Label1_0");
+    place(Label1[0], 4260, 1020, 1275, 255);
+    lblMoveStatus = StatusLabel(central, QStringLiteral("Label1"), "lblMoveStatus");
+    place(lblMoveStatus, 4260, 1320, 1275, 255);
+    Line1[1] = Line(central, "Line1_1");
+    place(Line1[1], 4260, 1680, 1260, 15);
+    lblMessage = StatusLabel(central, QString(), "lblMessage");
+    lblMessage->setWordWrap(true);
+    place(lblMessage, 4260, 1800, 1275, 3795);
+
+    lstHistory = new QListWidget(central);
+    lstHistory->setObjectName(QStringLiteral("lstHistory"));
+    QFont listFont = lstHistory->font();
+    listFont.setPointSizeF(kWindowFontPoints);
+    lstHistory->setFont(listFont);
+    place(lstHistory, 5700, 180, 1635, 5520);
+
+    place(picDisplay, 240, 240, 3840, 3840);
+    place(picDisplayJail, 240, 4140, 3900, 1515);
+
+    connect(picDisplay, &PictureBox::MousePressed, this,
+            [this](Qt::MouseButton button, QPointF at) {
+                engine_.BoardMouseDown(ToMouseButton(button), at.x(), at.y());
+            });
+    connect(picDisplay, &PictureBox::MouseReleased, this,
+            [this](Qt::MouseButton button, QPointF at) {
+                engine_.BoardMouseUp(ToMouseButton(button), at.x(), at.y());
+            });
+}
+
+void frmMain::LoadPiecePictures() {
+    display_.Pictures().LoadPiecePictures(settings_, appDir_);
+}
+
+WindowGeometry frmMain::GeometryTwips() const {
+    const QRect frame = frameGeometry();
+    return {scale_.TwipsX(frame.left()), scale_.TwipsY(frame.top()), scale_.TwipsX(width()),
+            scale_.TwipsY(height())};
+}
+
+void frmMain::ApplyGeometryTwips(const WindowGeometry& geometry) {
+    // A width or height of nothing would leave no window to see.
+    const int width = std::max(scale_.PixelsX(geometry.Width), minimumSizeHint().width());
+    const int height = std::max(scale_.PixelsY(geometry.Height), minimumSizeHint().height());
+    move(scale_.PixelsX(geometry.Left), scale_.PixelsY(geometry.Top));
+    resize(width, height);
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    if (!closed_) {
+        Form_QueryUnload();
+        Form_Unload();
+    }
+    event->accept();
+}
+
+void frmMain::Form_QueryUnload() {
+    SaveSettings(ini_, appDir_, settings_, GeometryTwips());
+}
+
+void frmMain::Form_Unload() {
+    closed_ = true;
+    animation_.Stop();
+    game_.GameState = kStateNone;
+    if (network_ != nullptr) {
+        network_->MainWindowClosing();
+    }
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != this && window->isVisible()) {
+            window->close();
+        }
+    }
+}
+
+void frmMain::SetGameCommandsEnabled(bool enabled) {
+    for (QAction* action : {mnuFileNew, mnuFileLoad, mnuFileInternet}) {
+        action->setEnabled(enabled);
+    }
+}
+
+} // namespace dorvash

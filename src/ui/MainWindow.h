@@ -1,0 +1,167 @@
+#pragma once
+// frmMain: the game window. It carries the visible board and jail, the status column, the
+// move history, the grid labels and the menus, owns the board buffers, the piece pictures and
+// the animation timer, and is the rules engine's host.
+
+#include "dialogs/DialogService.h"
+#include "display/BoardDisplay.h"
+#include "display/MoveAnimation.h"
+#include "display/PictureBox.h"
+#include "engine/Engine.h"
+#include "engine/EngineHost.h"
+#include "storage/GameFileCommands.h"
+#include "storage/IniFile.h"
+#include "storage/SettingsFile.h"
+#include "ui/DialogAdapters.h"
+#include "ui/HelpWindow.h"
+#include "ui/NetworkLink.h"
+#include "ui/Twips.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QSoundEffect>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace dorvash {
+
+class frmMain : public QMainWindow, public EngineHost {
+    Q_OBJECT
+public:
+    frmMain(Game& game, Settings& settings, DialogService& dialogs, std::string appDir,
+            QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    Engine& GameEngine() { return engine_; }
+    Game& State() { return game_; }
+    Settings& CurrentSettings() { return settings_; }
+    BoardDisplay& Display() { return display_; }
+    MoveAnimation& Animation() { return animation_; }
+    GameFileCommands& FileCommands() { return fileCommands_; }
+    const std::string& AppDirectory() const { return appDir_; }
+    TwipScale Scale() const { return scale_; }
+
+    // Internet play; null plays hot-seat only.
+    void SetNetworkLink(NetworkLink* link) { network_ = link; }
+    // What "&Options..." runs; without one the command says the options are not available.
+    void SetOptionsCommand(std::function<void()> command) { optionsCommand_ = std::move(command); }
+
+    // The window has been closed; the main loop ends.
+    bool Closed() const { return closed_; }
+
+    // The window's geometry in twips, as the settings file holds it.
+    WindowGeometry GeometryTwips() const;
+    void ApplyGeometryTwips(const WindowGeometry& geometry);
+
+    void LayoutHistory();
+    void ShowGridLabels();
+    void LoadPiecePictures();
+    void ShowSelectedZone();
+    void ShowAllZones();
+
+    // --- EngineHost
+    void SetMoveStatus(const std::string& text) override;
+    void SetCurPlayerLabel(const std::string& text, Colour colour) override;
+    void SetMessage(const std::string& text) override;
+    void Beep() override;
+    void ShowSelection(bool visible) override;
+    void PlaceSelection(int left, int top, int width, int height) override;
+    void SetBoardPointer(BoardPointer pointer) override;
+    PixelSize BoardInnerSize() const override;
+    void DrawBoard() override;
+    void AnimateMove(int16 slot, int16 targetX, int16 targetY) override;
+    void MarkZoneSquare(int16 column, int16 row, int16 kind) override;
+    int16 AskReturnChoice(int16 side) override;
+    void HistoryAdded(const std::string& line) override;
+    void HistoryCleared() override;
+    void SetCaption(const std::string& text) override;
+    void SendGameData(const std::string& data) override;
+    void SendBoard() override;
+    void SendRawText(const std::string& text) override;
+    std::string LocalNickName() const override;
+    bool FileExists(const std::string& path) const override;
+    void PlaySound(const std::string& path) override;
+    void WriteGameLog() override;
+
+    // --- Controls
+    PictureBox* picDisplay;
+    PictureBox* picDisplayJail;
+    SelectionOutline* Shape1;
+    QFrame* linLeft;
+    QFrame* linRight;
+    QFrame* linTop;
+    QFrame* linBottom;
+    std::array<QLabel*, 16> lblGrid{};
+    std::array<QLabel*, 2> Label1{};
+    std::array<QFrame*, 2> Line1{};
+    QLabel* lblCurPlayer;
+    QLabel* lblMoveStatus;
+    QLabel* lblMessage;
+    QListWidget* lstHistory;
+
+    // --- Menus
+    QMenu* mnuFile;
+    QAction* mnuFileNew;
+    QAction* mnuFileLoad;
+    QAction* mnuFileSave;
+    QAction* mnuFileSaveAs;
+    QAction* mnuFileInternet;
+    QAction* mnuFileExit;
+    QMenu* mnuOptions;
+    QAction* mnuOptionsImperial;
+    QAction* mnuOptionsOmbrel;
+    QAction* mnuSetColors;
+    QMenu* mnuHelp;
+    QAction* mnuHelpHelp;
+    QAction* mnuOptionsShowZOC;
+    QAction* mnuOptionsShowZOCAll;
+    QAction* mnuHelpAbout;
+
+    // The help window, while it is open.
+    HelpWindow* Help() const { return help_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateControls();
+    void CreateMenus();
+    void LayoutAroundBoard();
+    void SetGameCommandsEnabled(bool enabled);
+
+    void mnuFileInternet_Click();
+    void mnuOptions_Show();
+    void mnuSetColors_Click();
+    void mnuHelpHelp_Click();
+    void mnuHelpAbout_Click();
+    void Form_QueryUnload();
+    void Form_Unload();
+
+    Game& game_;
+    Settings& settings_;
+    DialogService& dialogs_;
+    std::string appDir_;
+    TwipScale scale_;
+    Engine engine_;
+    BoardDisplay display_;
+    MoveAnimation animation_;
+    DialogFileCommandUi fileUi_;
+    GameFileCommands fileCommands_;
+    DialogIniErrorSink iniErrors_;
+    IniFile ini_;
+    QSoundEffect sound_;
+    QPointer<HelpWindow> help_;
+    NetworkLink* network_ = nullptr;
+    std::function<void()> optionsCommand_;
+    bool closed_ = false;
+};
+
+} // namespace dorvash

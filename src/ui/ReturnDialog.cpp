@@ -1,0 +1,113 @@
+#include "ui/ReturnDialog.h"
+
+#include <QFont>
+
+namespace dorvash {
+
+namespace {
+
+// The first layout centres each picture in a cell this big.
+constexpr int kCellWidth = 1080;
+constexpr int kCellHeight = 1215;
+constexpr int kMargin = 120;
+// Pictures wider than this go to the second layout.
+constexpr int kLargestCentredPicture = 1035;
+
+QImage WhitePicture(int size) {
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+} // namespace
+
+frmReturn::frmReturn(QWidget* mainWindow)
+    : QDialog(mainWindow, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                              Qt::WindowCloseButtonHint),
+      scale_(TwipScale::Of(*this)) {
+    setObjectName(QStringLiteral("frmReturn"));
+    setWindowTitle(QStringLiteral("Return Piece to Play"));
+    setModal(true);
+
+    picReturnOfficer = new PictureBox(this);
+    picReturnOfficer->setObjectName(QStringLiteral("picReturnOfficer"));
+    picReturnPawn = new PictureBox(this);
+    picReturnPawn->setObjectName(QStringLiteral("picReturnPawn"));
+    Label1 = new QLabel(
+        QStringLiteral("Please click on the piece that you'd like to return to play."), this);
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont font = Label1->font();
+    font.setPointSizeF(9.75);
+    Label1->setFont(font);
+    for (PictureBox* picture : {picReturnOfficer, picReturnPawn}) {
+        picture->setCursor(Qt::PointingHandCursor);
+    }
+
+    connect(picReturnOfficer, &PictureBox::MouseReleased, this, [this](Qt::MouseButton button) {
+        if (button == Qt::LeftButton) {
+            Choose(kChoiceOfficer);
+        }
+    });
+    connect(picReturnPawn, &PictureBox::MouseReleased, this, [this](Qt::MouseButton button) {
+        if (button == Qt::LeftButton) {
+            Choose(kChoicePawn);
+        }
+    });
+
+    ApplyGeometry();
+    Form_Load(mainWindow);
+}
+
+void frmReturn::Form_Load(QWidget* mainWindow) {
+    if (mainWindow == nullptr) {
+        return;
+    }
+    const QRect main = mainWindow->frameGeometry();
+    move(main.left() + (main.width() - width()) / 2, main.top() + (main.height() - height()) / 2);
+}
+
+void frmReturn::SetPicSize(int16 size) {
+    PicSize_ = size;
+    SetSize();
+}
+
+void frmReturn::SetSize() {
+    const int w = qRound(PicSize_ * scale_.X);
+    const int h = qRound(PicSize_ * scale_.Y);
+    officer_.setSize({w, h});
+    pawn_.setSize({w, h});
+    if (w <= kLargestCentredPicture) {
+        const int dx = (kCellWidth - w) / 2;
+        const int dy = (kCellHeight - h) / 2;
+        officer_.moveTo(dx, dy);
+        pawn_.moveTo(label_.left() + label_.width() + dx, dy);
+    } else {
+        officer_.moveTo(kMargin, kMargin);
+        label_.moveTo(w + 2 * kMargin, kMargin);
+        pawn_.moveTo(label_.left() + label_.width() + kMargin, kMargin);
+        // Room for the Pawn's picture and a margin right of it and below the pictures.
+        inner_ = QSize(w + pawn_.left() + kMargin, h + 2 * kMargin);
+    }
+    ApplyGeometry();
+    picReturnOfficer->SetImage(WhitePicture(PicSize_));
+    picReturnPawn->SetImage(WhitePicture(PicSize_));
+}
+
+void frmReturn::ApplyGeometry() {
+    const auto place = [this](QWidget* widget, const QRect& twips) {
+        widget->setGeometry(scale_.PixelsX(twips.left()), scale_.PixelsY(twips.top()),
+                            scale_.PixelsX(twips.width()), scale_.PixelsY(twips.height()));
+    };
+    place(picReturnOfficer, officer_);
+    place(picReturnPawn, pawn_);
+    place(Label1, label_);
+    setFixedSize(scale_.PixelsX(inner_.width()), scale_.PixelsY(inner_.height()));
+}
+
+void frmReturn::Choose(int16 choice) {
+    ReturnChoice_ = choice;
+    accept();
+}
+
+} // namespace dorvash

@@ -1,0 +1,160 @@
+#include "storage/GameFileCommands.h"
+
+#include "storage/Blanks.h"
+#include "storage/GameFile.h"
+
+#include <cstdio>
+#include <ctime>
+#include <sys/stat.h>
+
+namespace dorvash {
+namespace {
+
+constexpr const char* kGameFilter = "Dorvash Games (*.dsg *.DSG);;All Files (*)";
+
+std::string FolderOf(const std::string& appDir) {
+    if (appDir.size() > 1 && appDir.back() == '/') {
+        return appDir.substr(0, appDir.size() - 1);
+    }
+    return appDir;
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool EndsWithDsg(const std::string& name) {
+    return name.size() >= 4 && EqualsNoCase(std::string_view(name).substr(name.size() - 4), ".dsg");
+}
+
+std::string Caption(const Game& game) {
+    return "Dorvash (" + game.GameFileName + ")";
+}
+
+} // namespace
+
+CalendarDate LocalToday() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+std::string DefaultSaveName(const Game& game, const CalendarDate& date) {
+    std::string name = "Game ";
+    if (!game.OpponentNick.empty()) {
+        std::string nick = game.OpponentNick;
+        // A file name cannot hold "/"; the nickname comes from the network.
+        for (char& c : nick) {
+            if (c == '/') {
+                c = '-';
+            }
+        }
+        name += "vs " + nick + " ";
+    }
+    char day[16];
+    std::snprintf(day, sizeof day, "%02d-%02d-%04d", date.Month % 100, date.Day % 100,
+                  date.Year % 10000);
+    return name + day + ".dsg";
+}
+
+std::string GameFileNameFor(const std::string& path, const std::string& appDir) {
+    if (!appDir.empty() && StartsWithNoCase(path, appDir)) {
+        return path.substr(appDir.size());
+    }
+    return path;
+}
+
+GameFileCommands::GameFileCommands(Engine& engine, FileCommandUi& ui, std::string appDir,
+                                   std::function<CalendarDate()> today)
+    : engine_(engine), ui_(ui), appDir_(std::move(appDir)), today_(std::move(today)) {}
+
+void GameFileCommands::LoadGame() {
+    Game& game = engine_.State();
+    const auto chosen =
+        ui_.AskOpenFile({"Load Game", kGameFilter, FolderOf(appDir_), game.GameFilePath});
+    if (!chosen) {
+        return;
+    }
+    const std::string path = Trimmed(*chosen);
+    // Read into a fresh record first: a broken file must not touch the running game.
+    SavedGame saved;
+    if (auto problem = ReadGameFile(path, saved)) {
+        ui_.ShowError(*problem);
+        return;
+    }
+
+    EngineHost& host = engine_.Host();
+    game.GameFilePath = path;
+    game.GameFileName = GameFileNameFor(path, appDir_);
+    game.CurPlayer = saved.CurPlayer;
+    game.Pieces = saved.Pieces;
+    game.Jail = std::move(saved.Jail);
+    game.History.clear();
+    host.HistoryCleared();
+    for (std::string& line : saved.History) {
+        host.HistoryAdded(line);
+        game.History.push_back(std::move(line));
+    }
+    host.DrawBoard();
+    engine_.SetPlayer(game.CurPlayer);
+    host.SetMessage("");
+    host.SetCaption(Caption(game));
+    if (game.IsNetworkGame()) {
+        host.SendBoard();
+    }
+}
+
+void GameFileCommands::SaveGame() {
+    if (engine_.State().GameFileName.empty()) {
+        SaveGameAs();
+        return;
+    }
+    WriteOrReport();
+}
+
+void GameFileCommands::SaveGameAs() {
+    Game& game = engine_.State();
+    std::string preset = Trimmed(game.GameFileName);
+    if (preset.empty()) {
+        preset = DefaultSaveName(game, today_());
+    }
+    const auto chosen = ui_.AskSaveFile({"Save Game As", kGameFilter, FolderOf(appDir_), preset});
+    if (!chosen) {
+        return;
+    }
+    std::string path = Trimmed(*chosen);
+    if (path.empty()) {
+        return;
+    }
+    if (!EndsWithDsg(path)) {
+        path += ".dsg";
+    }
+    if (FileExists(path) && !ui_.AskOverwrite(path + "\nThis file already exists. Overwrite it?")) {
+        return;
+    }
+
+    std::string oldPath = std::move(game.GameFilePath);
+    std::string oldName = std::move(game.GameFileName);
+    game.GameFilePath = path;
+    game.GameFileName = GameFileNameFor(path, appDir_);
+    if (!WriteOrReport()) {
+        // The game still belongs to the file it had, which the failed write left intact.
+        game.GameFilePath = std::move(oldPath);
+        game.GameFileName = std::move(oldName);
+        return;
+    }
+    engine_.Host().SetCaption(Caption(game));
+}
+
+bool GameFileCommands::WriteOrReport() {
+    if (auto error = WriteGameFile(engine_.State())) {
+        ui_.ShowError("The following error was encountered:\n\n" + std::to_string(error->Code) +
+                      ": " + error->Description);
+        return false;
+    }
+    return true;
+}
+
+} // namespace dorvash

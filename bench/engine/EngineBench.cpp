@@ -1,0 +1,73 @@
+// Replays the scripted game of the engine tests through the main-loop pass, the way the
+// program drives the engine: a board release, then passes until nothing is left to do.
+
+#include "engine/Engine.h"
+#include "engine/ScriptedGame.h"
+#include "support/FakeEngineHost.h"
+
+#include <benchmark/benchmark.h>
+
+namespace dorvash {
+namespace {
+
+using testing::FakeEngineHost;
+using testing::kScriptedGame;
+
+void PlayScriptedGame(Engine& engine) {
+    for (const auto& click : kScriptedGame) {
+        engine.BoardMouseUp(MouseButton::Left, (click.X - 1) * 32 + 16, (click.Y - 1) * 32 + 16);
+        while (engine.HasPendingWork()) {
+            engine.RunPass();
+        }
+    }
+}
+
+void BM_ScriptedGame(benchmark::State& state) {
+    Settings settings;
+    settings.AnimateMoves = 0;
+    for (auto _ : state) {
+        Game game;
+        FakeEngineHost host;
+        Engine engine(game, settings, host);
+        engine.NewGame();
+        PlayScriptedGame(engine);
+        if (game.GameState != kStateGameOver) {
+            state.SkipWithError("the scripted game did not end in a win");
+            break;
+        }
+        benchmark::DoNotOptimize(game.Jail.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kScriptedGame.size()));
+}
+BENCHMARK(BM_ScriptedGame);
+
+// One idle pass: what the program pays when an event wakes it with nothing to do.
+void BM_IdlePass(benchmark::State& state) {
+    Settings settings;
+    Game game;
+    FakeEngineHost host;
+    Engine engine(game, settings, host);
+    engine.NewGame();
+    for (auto _ : state) {
+        engine.RunPass();
+    }
+}
+BENCHMARK(BM_IdlePass);
+
+// The zone of the side to move, built by every pick.
+void BM_CurrentSideZOC(benchmark::State& state) {
+    Settings settings;
+    Game game;
+    FakeEngineHost host;
+    Engine engine(game, settings, host);
+    engine.NewGame();
+    for (auto _ : state) {
+        ZOCGrid grid{};
+        engine.CurrentSideZOC(grid);
+        benchmark::DoNotOptimize(grid);
+    }
+}
+BENCHMARK(BM_CurrentSideZOC);
+
+} // namespace
+} // namespace dorvash

@@ -11,6 +11,7 @@ import sys
 
 import help_diagrams
 from pieces import SIZE, make_piece
+from schemes import SCHEMES, dps_text
 from raster import GREEN, Canvas, bmp_bytes, png_bytes
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -30,6 +31,15 @@ def make_builtin_pieces(assets):
         for kind in (1, 2, 3):
             write(os.path.join(assets, "pieces", f"{side}{kind}.bmp"),
                   bmp_bytes(make_piece(side, kind)))
+
+
+def make_schemes(assets):
+    for folder, (draw, _size, _title) in SCHEMES.items():
+        for side in ("blue", "red"):
+            for kind in (1, 2, 3):
+                write(os.path.join(assets, "schemes", folder, f"{side}{kind}.bmp"),
+                      bmp_bytes(draw(side, kind)))
+        write(os.path.join(assets, "schemes", f"{folder}.dps"), dps_text(folder))
 
 
 def make_help_pictures(assets):
@@ -73,6 +83,7 @@ def refresh_help_diagrams(assets, target=None):
 def main(argv):
     assets = argv[1] if len(argv) > 1 else DEFAULT_ASSETS
     make_builtin_pieces(assets)
+    make_schemes(assets)
     make_help_pictures(assets)
     refresh_help_diagrams(DEFAULT_ASSETS, assets)
 

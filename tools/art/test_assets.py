@@ -141,6 +141,58 @@ class BuiltInPieces(PiecePictureChecks, unittest.TestCase):
                     self.assertGreater(pure, len(figure) // 2)
 
 
+class ClassicScheme(PiecePictureChecks, unittest.TestCase):
+    folder = os.path.join("schemes", "classic")
+    size = 32
+
+
+class StoneScheme(PiecePictureChecks, unittest.TestCase):
+    folder = os.path.join("schemes", "stone")
+    size = 40
+
+
+class SchemeFiles(unittest.TestCase):
+    SCHEMES = ("classic", "stone")
+
+    def read(self, name):
+        with open(os.path.join(ASSETS, "schemes", f"{name}.dps"), "rb") as f:
+            return f.read()
+
+    def test_layout_is_the_programs_own_two_sections_with_crlf_lines(self):
+        for name in self.SCHEMES:
+            with self.subTest(scheme=name):
+                data = self.read(name)
+                self.assertTrue(data.endswith(b"\r\n"))
+                self.assertNotIn(b"\n", data.replace(b"\r\n", b""))
+                self.assertNotIn(b"\r", data.replace(b"\r\n", b""))
+                lines = data.decode("ascii").split("\r\n")[:-1]
+                keys = [line.split("=", 1)[0] for line in lines]
+                self.assertEqual(keys, ["[Blue]", "Blue1", "Blue2", "Blue3",
+                                        "[Red]", "Red1", "Red2", "Red3"])
+
+    def test_paths_are_relative_to_the_program_folder_and_name_the_right_pictures(self):
+        # The build puts assets/schemes beside the program, so "schemes/..." resolves there.
+        for name in self.SCHEMES:
+            lines = self.read(name).decode("ascii").split("\r\n")
+            values = dict(line.split("=", 1) for line in lines if "=" in line)
+            for key, path in values.items():
+                with self.subTest(scheme=name, key=key):
+                    self.assertNotIn(":", path)
+                    self.assertNotIn("//", path)
+                    self.assertFalse(path.startswith("/"))
+                    self.assertEqual(path, path.strip())
+                    side, kind = key[:-1].lower(), key[-1]
+                    self.assertEqual(path, f"schemes/{name}/{side}{kind}.bmp")
+                    self.assertTrue(os.path.isfile(os.path.join(ASSETS, path)))
+
+    def test_all_six_pictures_of_a_scheme_share_one_size(self):
+        for name in self.SCHEMES:
+            with self.subTest(scheme=name):
+                sizes = {load_bmp(os.path.join(ASSETS, "schemes", name, f"{s}{k}.bmp"))[:2]
+                         for s in SIDES for k in KINDS}
+                self.assertEqual(len(sizes), 1)
+
+
 class GeneratedFilesAreCurrent(unittest.TestCase):
     def test_generator_reproduces_every_shipped_picture(self):
         with tempfile.TemporaryDirectory() as tmp:

@@ -1,0 +1,152 @@
+// The options dialog's check boxes and its colour, font, sound and picture buttons.
+
+#include "ui/options/frmClientOptions.h"
+
+#include "ui/options/OptionValues.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLineEdit>
+
+namespace dorvash {
+
+namespace {
+
+// Empty when the file can be read, else why not.
+QString ReadFailure(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return file.errorString();
+    }
+    return {};
+}
+
+// Also refuses files that exist but hold no picture the board could draw.
+QString PictureFailure(const QString& path) {
+    QString failure = ReadFailure(path);
+    if (!failure.isEmpty()) {
+        return failure;
+    }
+    QImageReader reader(path);
+    if (!reader.canRead()) {
+        return QStringLiteral("This file does not hold a picture that can be shown (%1).")
+            .arg(reader.errorString());
+    }
+    return {};
+}
+
+} // namespace
+
+void frmClientOptions::chkPlayOptions_Click(int i) {
+    PlayOptions_[static_cast<std::size_t>(i)] =
+        chkPlayOptions[static_cast<std::size_t>(i)]->isChecked() ? -1 : 0;
+}
+
+void frmClientOptions::chkSounds_Click(int i) {
+    PlaySounds_[static_cast<std::size_t>(i)] =
+        chkSounds[static_cast<std::size_t>(i)]->isChecked() ? -1 : 0;
+}
+
+void frmClientOptions::btnChange_Click(int i) {
+    const auto chosen = Dialogs_.ChooseColour(this, ColourFromValue(SampleColor(i)));
+    if (!chosen || !chosen->isValid()) {
+        return;
+    }
+    SampleColor_[static_cast<std::size_t>(i)] = ValueFromColour(*chosen);
+    ShowSampleColour(i);
+}
+
+void frmClientOptions::btnChangeFont_Click(int i) {
+    const auto slot = static_cast<std::size_t>(i);
+    QFont preset(FontText(SampleFontName_[slot]));
+    if (SampleFontSize_[slot] >= 1) {
+        preset.setPointSize(SampleFontSize_[slot]);
+    }
+    const auto chosen = Dialogs_.ChooseFont(this, preset);
+    if (!chosen) {
+        return;
+    }
+    SampleFontName_[slot] = FontSetting(chosen->family());
+    // A font given only in pixels has no point size to keep; the old size stays.
+    if (const std::int16_t size = WholePointSize(chosen->pointSizeF()); size >= 1) {
+        SampleFontSize_[slot] = size;
+    }
+    ShowSampleFont(i);
+    if (i == 0) {
+        ShowTranscriptSamples();
+    }
+}
+
+void frmClientOptions::btnChangeSound_Click(int i) {
+    const auto slot = static_cast<std::size_t>(i);
+    DialogService::FileRequest request;
+    request.Title = QStringLiteral("Specify Sound File");
+    request.Filter = QStringLiteral("WAV files (*.WAV *.wav)");
+    request.FileName = PathText(Sounds_[slot]);
+    const auto chosen = Dialogs_.OpenFile(this, request);
+    if (!chosen) {
+        return;
+    }
+    const QString path = chosen->trimmed();
+    if (!QFileInfo(path).isFile()) {
+        Sounds_[slot].clear();
+    } else if (const QString failure = ReadFailure(path); !failure.isEmpty()) {
+        ReportUnreadable(path, failure);
+        return;
+    } else {
+        Sounds_[slot] = PathSetting(path);
+    }
+    ShowSound(i);
+}
+
+void frmClientOptions::btnChangePic_Click(Side side, int i) {
+    auto& pictures = side == Side::Blue ? BluePics_ : RedPics_;
+    auto& boxes = side == Side::Blue ? txtBluePicture : txtRedPicture;
+    const auto slot = static_cast<std::size_t>(i);
+    DialogService::FileRequest request;
+    request.Title = QStringLiteral("Specify Picture File");
+    request.Filter = QStringLiteral("BMP files (*.BMP *.bmp)");
+    request.Directory = StartFolder();
+    request.FileName = PathText(pictures[slot]);
+    const auto chosen = Dialogs_.OpenFile(this, request);
+    if (!chosen) {
+        return;
+    }
+    std::string picture = "[none]";
+    const QString path = chosen->trimmed();
+    if (QFileInfo(path).isFile()) {
+        if (const QString failure = PictureFailure(path); !failure.isEmpty()) {
+            ReportUnreadable(path, failure);
+            return;
+        }
+        picture = PathSetting(StoredPicturePath(path, PathText(AppDir_)));
+    }
+    if (picture != pictures[slot]) {
+        // The pictures no longer match any scheme.
+        PictureScheme_ = "[none]";
+        ShowPictureScheme();
+    }
+    pictures[slot] = picture;
+    boxes[slot]->setText(PathText(picture));
+}
+
+void frmClientOptions::btnClearPic_Click(Side side, int i) {
+    auto& pictures = side == Side::Blue ? BluePics_ : RedPics_;
+    auto& boxes = side == Side::Blue ? txtBluePicture : txtRedPicture;
+    const auto slot = static_cast<std::size_t>(i);
+    if (pictures[slot] != "[none]") {
+        PictureScheme_ = "[none]";
+        ShowPictureScheme();
+    }
+    pictures[slot] = "[none]";
+    boxes[slot]->setText(PathText(pictures[slot]));
+}
+
+void frmClientOptions::ReportUnreadable(const QString& path, const QString& reason) {
+    Dialogs_.MessageBox(this, QStringLiteral("%1\n%2").arg(path, reason),
+                        DialogService::Buttons::Ok, DialogService::Icon::Critical);
+}
+
+} // namespace dorvash

@@ -1,0 +1,61 @@
+#include "ui/options/OptionValues.h"
+
+#include "engine/Fixed.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <limits>
+
+namespace dorvash {
+
+QColor ColourFromValue(std::int32_t value) {
+    const auto bits = static_cast<std::uint32_t>(value);
+    return QColor(static_cast<int>(bits & 0xFF), static_cast<int>((bits >> 8) & 0xFF),
+                  static_cast<int>((bits >> 16) & 0xFF));
+}
+
+std::int32_t ValueFromColour(const QColor& colour) {
+    return colour.red() + 256 * colour.green() + 65536 * colour.blue();
+}
+
+QString PathText(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+std::string PathSetting(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+QString FontText(const std::string& name) {
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+std::string FontSetting(const QString& name) {
+    return name.toLatin1().toStdString();
+}
+
+std::int16_t WholePointSize(double points) {
+    if (!(points > 0)) {
+        return 0;
+    }
+    const std::int64_t whole = RoundHalfEven(points);
+    return static_cast<std::int16_t>(
+        std::min<std::int64_t>(whole, std::numeric_limits<std::int16_t>::max()));
+}
+
+QString StoredPicturePath(const QString& path, const QString& appDir) {
+    // File names on Linux differ by case, so the program directory is matched exactly.
+    if (appDir.isEmpty() || !path.startsWith(appDir)) {
+        return path;
+    }
+    const QString rest = path.mid(appDir.size()).trimmed();
+    if (rest.isEmpty() || rest.contains(QLatin1Char(':')) || rest.contains(QLatin1String("//")) ||
+        QDir::isAbsolutePath(rest)) {
+        return path;
+    }
+    return rest;
+}
+
+} // namespace dorvash

@@ -1,0 +1,216 @@
+#include "ui/options/frmClientOptions.h"
+
+#include "ui/options/OptionValues.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFont>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+
+#include <cmath>
+#include <utility>
+
+namespace dorvash {
+
+namespace {
+
+// Indexed properties ignore table outside their range instead of reading past the table.
+template <typename T, std::size_t N> T SlotValue(const std::array<T, N>& table, int i) {
+    return i >= 0 && static_cast<std::size_t>(i) < N ? table[static_cast<std::size_t>(i)] : T{};
+}
+
+template <typename T, std::size_t N> void SetSlot(std::array<T, N>& table, int i, T value) {
+    if (i >= 0 && static_cast<std::size_t>(i) < N) {
+        table[static_cast<std::size_t>(i)] = std::move(value);
+    }
+}
+
+} // namespace
+
+frmClientOptions::frmClientOptions(DialogService& dialogs, std::string appDir, QWidget* parent)
+    : QDialog(parent), Dialogs_(dialogs), AppDir_(std::move(appDir)) {
+    setObjectName(QStringLiteral("frmClientOptions"));
+    const int dpi = logicalDpiX();
+    TwipsPerPixel_ = 1440.0 / (dpi > 0 ? dpi : 96);
+    BuildWindow();
+}
+
+int frmClientOptions::TwipsToPixels(int twips) const {
+    return static_cast<int>(std::lround(twips / TwipsPerPixel_));
+}
+
+void frmClientOptions::PlaceTwips(QWidget* widget, int left, int top, int width, int height) const {
+    widget->setGeometry(TwipsToPixels(left), TwipsToPixels(top), TwipsToPixels(width),
+                        TwipsToPixels(height));
+}
+
+std::string frmClientOptions::SampleFontName(int i) const {
+    return SlotValue(SampleFontName_, i);
+}
+void frmClientOptions::SetSampleFontName(int i, const std::string& name) {
+    SetSlot(SampleFontName_, i, name);
+}
+std::int16_t frmClientOptions::SampleFontSize(int i) const {
+    return SlotValue(SampleFontSize_, i);
+}
+void frmClientOptions::SetSampleFontSize(int i, std::int16_t size) {
+    SetSlot(SampleFontSize_, i, size);
+}
+std::int32_t frmClientOptions::SampleColor(int i) const {
+    return SlotValue(SampleColor_, i);
+}
+void frmClientOptions::SetSampleColor(int i, std::int32_t colour) {
+    SetSlot(SampleColor_, i, colour);
+}
+std::int16_t frmClientOptions::PlayOptions(int i) const {
+    return SlotValue(PlayOptions_, i);
+}
+void frmClientOptions::SetPlayOptions(int i, std::int16_t flag) {
+    SetSlot(PlayOptions_, i, flag);
+}
+std::int16_t frmClientOptions::PlaySounds(int i) const {
+    return SlotValue(PlaySounds_, i);
+}
+void frmClientOptions::SetPlaySounds(int i, std::int16_t flag) {
+    SetSlot(PlaySounds_, i, flag);
+}
+std::string frmClientOptions::Sounds(int i) const {
+    return SlotValue(Sounds_, i);
+}
+void frmClientOptions::SetSounds(int i, const std::string& file) {
+    SetSlot(Sounds_, i, file);
+}
+std::string frmClientOptions::BluePics(int i) const {
+    return SlotValue(BluePics_, i);
+}
+void frmClientOptions::SetBluePics(int i, const std::string& file) {
+    SetSlot(BluePics_, i, file);
+}
+std::string frmClientOptions::RedPics(int i) const {
+    return SlotValue(RedPics_, i);
+}
+void frmClientOptions::SetRedPics(int i, const std::string& file) {
+    SetSlot(RedPics_, i, file);
+}
+
+void frmClientOptions::Form_Load() {
+    Canceled_ = true;
+    CurrentPage_ = 0;
+    // Only -1 ticks a box: a flag of 1 still counts as on elsewhere, but shows empty here and
+    // is handed back unchanged unless the box is clicked.
+    for (int i = 0; i < 5; ++i) {
+        const QSignalBlocker quiet(chkPlayOptions[i]);
+        chkPlayOptions[i]->setChecked(PlayOptions_[i] == -1);
+    }
+    {
+        const QSignalBlocker quiet(chkSounds[0]);
+        chkSounds[0]->setChecked(PlaySounds_[0] == -1);
+    }
+    for (int i = 0; i < 3; ++i) {
+        ShowSound(i);
+        ShowSampleFont(i);
+    }
+    ShowTranscriptSamples();
+    for (int j = 0; j < 4; ++j) {
+        ShowSampleColour(j);
+    }
+    ShowPictureScheme();
+    ShowPictures();
+    // A dialog loaded again may still show another page.
+    for (QGroupBox* frame : fraOptions) {
+        frame->hide();
+        frame->setEnabled(false);
+    }
+    const QSignalBlocker quiet(cmbOptions);
+    cmbOptions->setCurrentIndex(0);
+    cmbOptions_Click();
+}
+
+void frmClientOptions::cmbOptions_Click() {
+    QGroupBox* old = fraOptions[static_cast<std::size_t>(CurrentPage_)];
+    old->hide();
+    old->setEnabled(false);
+    const int page = cmbOptions->currentIndex();
+    if (page < 0 || page >= static_cast<int>(fraOptions.size())) {
+        return;
+    }
+    QGroupBox* frame = fraOptions[static_cast<std::size_t>(page)];
+    PlaceTwips(frame, 60, 600, 4995, 4995);
+    CurrentPage_ = page;
+    frame->setEnabled(true);
+    frame->show();
+}
+
+void frmClientOptions::ShowSampleFont(int i) {
+    QLineEdit* box = txtSampleFont[static_cast<std::size_t>(i)];
+    const std::string& name = SampleFontName_[static_cast<std::size_t>(i)];
+    const std::int16_t size = SampleFontSize_[static_cast<std::size_t>(i)];
+    if (name.empty() || size < 1) {
+        return; // keeps its design font and text
+    }
+    QFont font(FontText(name));
+    font.setPointSize(size);
+    box->setFont(font);
+    box->setText(QStringLiteral("%1pt %2").arg(size).arg(FontText(name)));
+}
+
+void frmClientOptions::ShowTranscriptSamples() {
+    QFont font = txtSample[0]->font();
+    if (!SampleFontName_[0].empty()) {
+        font.setFamily(FontText(SampleFontName_[0]));
+    }
+    if (SampleFontSize_[0] >= 1) {
+        font.setPointSize(SampleFontSize_[0]);
+    }
+    for (QLineEdit* box : txtSample) {
+        box->setFont(font);
+    }
+}
+
+void frmClientOptions::ShowSampleColour(int j) {
+    QLineEdit* box = txtSample[static_cast<std::size_t>(j)];
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Text, ColourFromValue(SampleColor_[static_cast<std::size_t>(j)]));
+    box->setPalette(palette);
+}
+
+void frmClientOptions::ShowSound(int i) {
+    const std::string& sound = Sounds_[static_cast<std::size_t>(i)];
+    txtSound[static_cast<std::size_t>(i)]->setText(sound.empty() ? QStringLiteral("<beep>")
+                                                                 : PathText(sound));
+}
+
+void frmClientOptions::ShowPictures() {
+    for (std::size_t i = 1; i <= 3; ++i) {
+        txtBluePicture[i]->setText(PathText(BluePics_[i]));
+        txtRedPicture[i]->setText(PathText(RedPics_[i]));
+    }
+}
+
+void frmClientOptions::ShowPictureScheme() {
+    txtPictureScheme->setText(PathText(PictureScheme_));
+}
+
+QString frmClientOptions::StartFolder() const {
+    QString folder = PathText(AppDir_);
+    if (folder.endsWith(QLatin1Char('/')) && folder.size() > 1) {
+        folder.chop(1);
+    }
+    return folder;
+}
+
+void frmClientOptions::btnOkay_Click() {
+    Canceled_ = false;
+    accept();
+}
+
+void frmClientOptions::btnCancel_Click() {
+    Canceled_ = true;
+    reject();
+}
+
+} // namespace dorvash

@@ -83,9 +83,13 @@ private:
             ++Unanswered;
             return fallback;
         }
-        T answer = std::move(answers.front());
-        answers.pop_front();
-        return answer;
+        // Built straight into the result: a moved local std::optional<QString> trips a
+        // false maybe-uninitialized warning in GCC 12.
+        struct PopFront {
+            std::deque<T>& Answers;
+            ~PopFront() { Answers.pop_front(); }
+        } pop{answers};
+        return std::move(answers.front());
     }
 };
 

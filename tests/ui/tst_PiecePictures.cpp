@@ -92,7 +92,8 @@ void PiecePicturesTest::transparentDrawing_data() {
         << kPureBlue << QPoint(2, 2) << QPoint(5, 5) << kPureBlue;
     QTest::newRow("outside the picture untouched")
         << kPureBlue << QPoint(2, 2) << QPoint(6, 6) << board;
-    QTest::newRow("clipped at the left and top") << kPureRed << QPoint(-3, -3) << QPoint(0, 0) << kPureRed;
+    QTest::newRow("clipped at the left and top")
+        << kPureRed << QPoint(-3, -3) << QPoint(0, 0) << kPureRed;
     QTest::newRow("clipped at the right and bottom")
         << kPureRed << QPoint(7, 7) << QPoint(7, 7) << kPureRed;
     QTest::newRow("wholly outside draws nothing")

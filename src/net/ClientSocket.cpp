@@ -1,5 +1,7 @@
 #include "net/ClientSocket.h"
 
+#include "net/protocol/CommandForm.h"
+
 namespace dorvash {
 
 ClientSocket::ClientSocket(QObject* parent) : QObject(parent) {
@@ -36,6 +38,10 @@ void ClientSocket::SendText(const std::string& text) {
         return;
     }
     socket_.write(text.data(), static_cast<qint64>(text.size()));
+}
+
+void ClientSocket::SendCommand(const std::string& commandText) {
+    SendText(FrameCommand(commandText));
 }
 
 void ClientSocket::Close() {

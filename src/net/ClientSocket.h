@@ -2,6 +2,8 @@
 // The client's one connection to a lobby server: an asynchronous TCP socket that reports
 // "connect finished", "data arrived" and "closed by the peer", and sends single-byte text.
 
+#include "net/protocol/CommandSink.h"
+
 #include <QObject>
 #include <QTcpSocket>
 
@@ -11,7 +13,7 @@ namespace dorvash {
 
 inline constexpr quint16 kLobbyPort = 9090;
 
-class ClientSocket : public QObject {
+class ClientSocket : public QObject, public CommandSink {
     Q_OBJECT
 public:
     explicit ClientSocket(QObject* parent = nullptr);
@@ -24,6 +26,8 @@ public:
     std::string Connect();
     // Sends the bytes unchanged; nothing happens when there is no connection.
     void SendText(const std::string& text);
+    void SendCommand(const std::string& commandText) override;
+    void SendRawText(const std::string& text) override { SendText(text); }
     // Drops the connection without reporting it as closed by the peer.
     void Close();
 

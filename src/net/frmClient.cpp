@@ -3,11 +3,16 @@
 #include "dialogs/DialogService.h"
 #include "engine/GameState.h"
 #include "engine/Settings.h"
+#include "net/FileExists.h"
 #include "net/Transcript.h"
 #include "net/Twips.h"
+#include "net/frmEnterIP.h"
 #include "net/protocol/CommandForm.h"
+#include "net/protocol/LobbyState.h"
+#include "storage/SettingsFile.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QKeyEvent>
@@ -16,7 +21,9 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSoundEffect>
 #include <QTextEdit>
+#include <QUrl>
 
 #include <algorithm>
 #include <cctype>
@@ -72,9 +79,11 @@ QFrame* MakeLine(QWidget* parent, const char* name, QFrame::Shape shape) {
 
 } // namespace
 
-frmClient::frmClient(Game& game, Settings& settings, DialogService& dialogs, QWidget* parent)
-    : QMainWindow(parent), game_(game), settings_(settings), dialogs_(dialogs) {
+frmClient::frmClient(const ClientEnvironment& environment, QWidget* parent)
+    : QMainWindow(parent), env_(environment),
+      conversation_(env_.Lobby, env_.State, env_.Options, env_.GameEngine, *this, AsyncSocket1) {
     setObjectName("frmClient");
+    setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Dorvash TCP/IP Client");
     CreateControls();
     CreateMenus();
@@ -82,10 +91,77 @@ frmClient::frmClient(Game& game, Settings& settings, DialogService& dialogs, QWi
     setMinimumSize(TwipsToPixels(kMinOuterWidth, tpp), TwipsToPixels(kMinOuterHeight, tpp));
     resize(TwipsToPixels(7305, tpp), TwipsToPixels(4665, tpp) + menuBar()->sizeHint().height());
 
-    SetNickName(settings_.Nickname);
+    connect(&AsyncSocket1, &ClientSocket::ConnectFinished, this, &frmClient::AsyncSocket1_Connect);
+    connect(&AsyncSocket1, &ClientSocket::DataArrived, this, &frmClient::AsyncSocket1_Read);
+    connect(&AsyncSocket1, &ClientSocket::ClosedByPeer, this, &QWidget::close);
+    Form_Load();
+}
+
+void frmClient::Form_Load() {
+    LoadClientPosition();
+    conversation_.WindowLoaded();
     ApplyClientFonts();
-    prevUpdate_ = false;
     SetPrivateMode(false);
+}
+
+void frmClient::Open() {
+    show();
+    raise();
+    activateWindow();
+    ConnectToServer();
+}
+
+void frmClient::ConnectToServer() {
+    frmEnterIP dialog(env_.AppDir + "servers.txt", this);
+    const bool accepted = env_.Dialogs.Exec(dialog) == QDialog::Accepted;
+    const std::string host = accepted ? dialog.RemoteHost() : std::string();
+    if (host.empty()) {
+        env_.State.Connected = false;
+        return;
+    }
+    conversation_.ConnectionStarted();
+    AsyncSocket1.RemoteHost = host;
+    AsyncSocket1.RemotePort = env_.ServerPort;
+    const std::string failure = AsyncSocket1.Connect();
+    if (!failure.empty()) {
+        ShowMessageBox(failure, "", MessageIcon::None);
+    }
+}
+
+void frmClient::AsyncSocket1_Connect(bool peer) {
+    // On success the server speaks first.
+    if (!peer) {
+        ShowMessageBox("Could not connect.", "", MessageIcon::None);
+    }
+}
+
+void frmClient::AsyncSocket1_Read(const std::string& text) {
+    if (closed_ || text == "\r") {
+        return;
+    }
+    conversation_.ProcessServerData(text);
+}
+
+void frmClient::LoadClientPosition() {
+    if (env_.Ini == nullptr) {
+        return;
+    }
+    const double tpp = TwipsPerPixel(this);
+    WindowGeometry geometry{PixelsToTwips(pos().x(), tpp), PixelsToTwips(pos().y(), tpp),
+                            PixelsToTwips(width(), tpp), PixelsToTwips(height(), tpp)};
+    dorvash::LoadClientPosition(*env_.Ini, env_.AppDir, geometry);
+    move(TwipsToPixels(geometry.Left, tpp), TwipsToPixels(geometry.Top, tpp));
+    resize(TwipsToPixels(geometry.Width, tpp), TwipsToPixels(geometry.Height, tpp));
+}
+
+void frmClient::SaveClientPosition() {
+    if (env_.Ini == nullptr) {
+        return;
+    }
+    const double tpp = TwipsPerPixel(this);
+    const WindowGeometry geometry{PixelsToTwips(pos().x(), tpp), PixelsToTwips(pos().y(), tpp),
+                                  PixelsToTwips(width(), tpp), PixelsToTwips(height(), tpp)};
+    dorvash::SaveClientPosition(*env_.Ini, env_.AppDir, geometry);
 }
 
 frmClient::~frmClient() = default;
@@ -145,6 +221,9 @@ void frmClient::CreateControls() {
     QWidget::setTabOrder(txtRX[1], btnP);
 
     connect(btnP, &QPushButton::clicked, this, &frmClient::btnP_Click);
+    connect(btnInvite, &QPushButton::clicked, this, [this] { conversation_.Invite(); });
+    connect(btnBreak, &QPushButton::clicked, this, [this] { conversation_.Break(); });
+    connect(btnNickname, &QPushButton::clicked, this, [this] { conversation_.Nickname(); });
     connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -164,7 +243,8 @@ void frmClient::CreateMenus() {
         mnuActions->addAction("Change &Nickname", btnNickname, &QPushButton::click);
     mnuActionsNickname->setObjectName("mnuActionsNickname");
     mnuActions->addSeparator()->setObjectName("mnuActionsSpacer1");
-    mnuActionsSwap = mnuActions->addAction("&Swap Blue && Red");
+    mnuActionsSwap =
+        mnuActions->addAction("&Swap Blue && Red", this, [this] { conversation_.Swap(); });
     mnuActionsSwap->setObjectName("mnuActionsSwap");
     mnuActions->addSeparator()->setObjectName("mnuActionsSpacer2");
     mnuActionsClearTranscript =
@@ -190,10 +270,10 @@ void frmClient::CreateMenus() {
 }
 
 void frmClient::mnuActions_Open() {
-    const bool opponent = !game_.OpponentNick.empty();
-    mnuActionsInvite->setEnabled(!opponent);
-    mnuActionsBreak->setEnabled(opponent);
-    mnuActionsSwap->setEnabled(opponent);
+    const ActionsMenuState state = ActionsMenuFor(env_.State);
+    mnuActionsInvite->setEnabled(state.Invite);
+    mnuActionsBreak->setEnabled(state.Break);
+    mnuActionsSwap->setEnabled(state.Swap);
 }
 
 void frmClient::mnuView_Open() {
@@ -201,20 +281,9 @@ void frmClient::mnuView_Open() {
     mnuViewTranscript->setChecked(!privateMode_);
 }
 
-void frmClient::SetNickName(const std::string& name) {
-    nickName_ = name;
-    SetCaption();
-}
-
-void frmClient::SetCaption() {
-    const std::string opponent = game_.OpponentNick.empty() ? "<nobody>" : game_.OpponentNick;
-    setWindowTitle(
-        QString::fromLatin1("Internet Dorvash (" + nickName_ + " vs. " + opponent + ")"));
-}
-
 void frmClient::SetPrivateMode(bool on) {
     privateMode_ = on;
-    const QColor typing = ColourFromSetting(settings_.TranscriptColor);
+    const QColor typing = ColourFromSetting(env_.Options.TranscriptColor);
     lblRX->setText(on ? "Transcript: (private mode)" : "Transcript:");
     txtRX[0]->setVisible(!on);
     txtRX[1]->setVisible(on);
@@ -231,19 +300,20 @@ void frmClient::WriteTranscript(const std::string& text, bool system) {
         system = true;
     }
     int kind = 0;
-    if (text.rfind(nickName_ + ":", 0) == 0) {
+    if (text.rfind(NickName() + ":", 0) == 0) {
         kind = 1;
     }
-    if (text.rfind(game_.OpponentNick + ":", 0) == 0) {
+    if (text.rfind(env_.State.OpponentNick + ":", 0) == 0) {
         kind = 2;
     }
     if (system) {
         kind = 3;
     }
-    const std::int32_t colours[] = {settings_.TranscriptColor, settings_.TranscriptMyColor,
-                                    settings_.TranscriptOppColor, settings_.TranscriptSysColor};
+    const std::int32_t colours[] = {env_.Options.TranscriptColor, env_.Options.TranscriptMyColor,
+                                    env_.Options.TranscriptOppColor,
+                                    env_.Options.TranscriptSysColor};
     const QColor colour = ColourFromSetting(colours[kind]);
-    const QColor typing = ColourFromSetting(settings_.TranscriptColor);
+    const QColor typing = ColourFromSetting(env_.Options.TranscriptColor);
     const QString line = QString::fromLatin1(text);
     AppendTranscriptLine(*txtRX[0], line, colour, typing);
     if (kind != 0) {
@@ -252,14 +322,14 @@ void frmClient::WriteTranscript(const std::string& text, bool system) {
 }
 
 void frmClient::ApplyClientFonts() {
-    const QFont transcript(QString::fromLatin1(settings_.TranscriptFontName),
-                           std::max<int>(1, settings_.TranscriptFontSize));
+    const QFont transcript(QString::fromLatin1(env_.Options.TranscriptFontName),
+                           std::max<int>(1, env_.Options.TranscriptFontSize));
     SetTranscriptFont(*txtRX[0], transcript);
     SetTranscriptFont(*txtRX[1], transcript);
-    lstUsers->setFont(QFont(QString::fromLatin1(settings_.UserListFontName),
-                            std::max<int>(1, settings_.UserListFontSize)));
-    txtTX->setFont(QFont(QString::fromLatin1(settings_.ChatTextFontName),
-                         std::max<int>(1, settings_.ChatTextFontSize)));
+    lstUsers->setFont(QFont(QString::fromLatin1(env_.Options.UserListFontName),
+                            std::max<int>(1, env_.Options.UserListFontSize)));
+    txtTX->setFont(QFont(QString::fromLatin1(env_.Options.ChatTextFontName),
+                         std::max<int>(1, env_.Options.ChatTextFontSize)));
 }
 
 void frmClient::btnP_Click() {
@@ -296,11 +366,11 @@ void frmClient::txtTX_Enter() {
         }
     }
     if (isPrivate) {
-        WriteTranscript(nickName_ + ":[p] " + body, false);
-        // TODO send X(
+        WriteTranscript(NickName() + ":[p] " + body, false);
+        conversation_.SendGameData("X(" + body + ")");
     } else {
         std::erase(body, kCommandSeparator);
-        AsyncSocket1.SendText(body);
+        AsyncSocket1.SendRawText(body);
     }
     txtTX->clear();
 }
@@ -352,11 +422,121 @@ void frmClient::Form_Resize() {
 }
 
 void frmClient::closeEvent(QCloseEvent* event) {
-    game_.LocalIsBlue = false;
-    game_.Connected = false;
-    game_.OpponentNick.clear();
-    AsyncSocket1.Close();
+    if (!closed_) {
+        closed_ = true;
+        SaveClientPosition();
+        conversation_.WindowClosing();
+        AsyncSocket1.Close();
+    }
     QMainWindow::closeEvent(event);
+}
+
+// --- LobbyView
+
+int frmClient::UserCount() const {
+    return lstUsers->count();
+}
+
+std::string frmClient::UserEntry(int index) const {
+    const QListWidgetItem* item = lstUsers->item(index);
+    return item ? item->text().toLatin1().toStdString() : std::string();
+}
+
+void frmClient::AddUser(const std::string& entry) {
+    lstUsers->addItem(QString::fromLatin1(entry));
+}
+
+void frmClient::RemoveUser(int index) {
+    // Removing the selected entry leaves nothing selected; Qt would move to a neighbour.
+    const int selected = SelectedUser();
+    delete lstUsers->takeItem(index);
+    SelectUser(selected == index ? -1 : selected > index ? selected - 1 : selected);
+}
+
+void frmClient::ClearUsers() {
+    lstUsers->clear();
+}
+
+int frmClient::SelectedUser() const {
+    const QListWidgetItem* item = lstUsers->currentItem();
+    return item && item->isSelected() ? lstUsers->row(item) : -1;
+}
+
+void frmClient::SelectUser(int index) {
+    if (index < 0 || index >= lstUsers->count()) {
+        lstUsers->setCurrentRow(-1);
+        lstUsers->clearSelection();
+        return;
+    }
+    lstUsers->setCurrentRow(index);
+}
+
+void frmClient::ShowMessageBox(const std::string& text, const std::string& title,
+                               MessageIcon icon) {
+    env_.Dialogs.MessageBox(this, QString::fromLatin1(text), DialogService::Buttons::Ok,
+                            icon == MessageIcon::Critical ? DialogService::Icon::Critical
+                                                          : DialogService::Icon::None,
+                            title.empty() ? QStringLiteral("Dorvash") : QString::fromLatin1(title));
+}
+
+bool frmClient::AskYesNo(const std::string& text, const std::string& title) {
+    return env_.Dialogs.MessageBox(this, QString::fromLatin1(text), DialogService::Buttons::YesNo,
+                                   DialogService::Icon::None,
+                                   QString::fromLatin1(title)) == DialogService::Answer::Yes;
+}
+
+std::string frmClient::AskText(const std::string& prompt, const std::string& title,
+                               const std::string& defaultText) {
+    const std::optional<QString> answer =
+        env_.Dialogs.InputBox(this, QString::fromLatin1(prompt), QString::fromLatin1(title),
+                              QString::fromLatin1(defaultText));
+    return answer ? answer->toLatin1().toStdString() : std::string();
+}
+
+void frmClient::FocusChatInput() {
+    txtTX->setFocus();
+}
+
+void frmClient::SetWindowCaption(const std::string& text) {
+    setWindowTitle(QString::fromLatin1(text));
+}
+
+void frmClient::SetInviteEnabled(bool enabled) {
+    btnInvite->setEnabled(enabled);
+}
+
+void frmClient::SetBreakEnabled(bool enabled) {
+    btnBreak->setEnabled(enabled);
+}
+
+void frmClient::CloseWindow() {
+    close();
+}
+
+void frmClient::SetSideLabelColour(Colour colour) {
+    if (env_.SideLabelColour) {
+        env_.SideLabelColour(colour);
+    }
+}
+
+void frmClient::Beep() {
+    QApplication::beep();
+}
+
+bool frmClient::FileExists(const std::string& path) const {
+    return dorvash::FileExists(path);
+}
+
+void frmClient::PlaySound(const std::string& path) {
+    if (!sound_) {
+        sound_ = std::make_unique<QSoundEffect>();
+    }
+    // A sound still playing is not interrupted, and nothing is queued behind it.
+    if (sound_->isPlaying()) {
+        return;
+    }
+    sound_->setSource(QUrl::fromLocalFile(QString::fromLatin1(path)));
+    sound_->play();
 }
 
 } // namespace dorvash

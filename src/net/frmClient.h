@@ -1,12 +1,18 @@
 #pragma once
 // The lobby window: the general and private transcripts, the users list, the chat input and
-// the buttons and menus of the lobby commands. It owns the connection to the server.
+// the buttons and menus of the lobby commands. It owns the connection to the server and the
+// lobby conversation, and shows everything that conversation shows or asks.
 
+#include "engine/EngineHost.h"
 #include "net/ClientSocket.h"
+#include "net/protocol/LobbyClient.h"
+#include "net/protocol/LobbyView.h"
 
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <string>
 
 class QAction;
@@ -16,30 +22,82 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class QSoundEffect;
 class QTextEdit;
 
 namespace dorvash {
 
 class DialogService;
+class Engine;
+class IniFile;
 struct Game;
+struct LobbyState;
 struct Settings;
 
-class frmClient : public QMainWindow {
+// What a lobby window works with; it lives as long as the program.
+struct ClientEnvironment {
+    LobbyState& Lobby;
+    Game& State;
+    Settings& Options;
+    Engine& GameEngine;
+    DialogService& Dialogs;
+    // Home of "servers.txt" and the settings file.
+    std::string AppDir;
+    // Where the window's position is kept; none keeps it nowhere.
+    IniFile* Ini = nullptr;
+    // Colours the main window's "Player is..." label.
+    std::function<void(Colour)> SideLabelColour;
+    quint16 ServerPort = kLobbyPort;
+};
+
+class frmClient : public QMainWindow, public LobbyView {
     Q_OBJECT
 public:
-    frmClient(Game& game, Settings& settings, DialogService& dialogs, QWidget* parent = nullptr);
+    explicit frmClient(const ClientEnvironment& environment, QWidget* parent = nullptr);
     ~frmClient() override;
 
+    // Shows the window, asks for the server and starts connecting.
+    void Open();
+    // The server dialog, then the connection attempt; Connected stays false when cancelled.
+    void ConnectToServer();
+    // The window has been closed and waits to be deleted.
+    bool IsClosed() const { return closed_; }
+
+    LobbyClient& Conversation() { return conversation_; }
+
     // --- Properties of the window
-    const std::string& NickName() const { return nickName_; }
-    void SetNickName(const std::string& name);
+    const std::string& NickName() const { return conversation_.NickName(); }
+    void SetNickName(const std::string& name) { conversation_.SetNickName(name); }
     bool PrivateMode() const { return privateMode_; }
     void SetPrivateMode(bool on);
-    void SetCaption();
+    void SetCaption() { conversation_.SetCaption(); }
 
-    void WriteTranscript(const std::string& text, bool system);
     // Puts the three font settings on the transcripts, the users list and the chat input.
     void ApplyClientFonts();
+
+    // --- LobbyView
+    void WriteTranscript(const std::string& text, bool system) override;
+    int UserCount() const override;
+    std::string UserEntry(int index) const override;
+    void AddUser(const std::string& entry) override;
+    void RemoveUser(int index) override;
+    void ClearUsers() override;
+    int SelectedUser() const override;
+    void SelectUser(int index) override;
+    void ShowMessageBox(const std::string& text, const std::string& title,
+                        MessageIcon icon) override;
+    bool AskYesNo(const std::string& text, const std::string& title) override;
+    std::string AskText(const std::string& prompt, const std::string& title,
+                        const std::string& defaultText) override;
+    void FocusChatInput() override;
+    void SetWindowCaption(const std::string& text) override;
+    void SetInviteEnabled(bool enabled) override;
+    void SetBreakEnabled(bool enabled) override;
+    void CloseWindow() override;
+    void SetSideLabelColour(Colour colour) override;
+    void Beep() override;
+    bool FileExists(const std::string& path) const override;
+    void PlaySound(const std::string& path) override;
 
     // --- Controls
     QLabel* lblRX;
@@ -78,18 +136,22 @@ protected:
 private:
     void CreateControls();
     void CreateMenus();
+    void Form_Load();
     void Form_Resize();
+    void LoadClientPosition();
+    void SaveClientPosition();
     void txtTX_Enter();
     void btnP_Click();
     void mnuActions_Open();
     void mnuView_Open();
+    void AsyncSocket1_Connect(bool peer);
+    void AsyncSocket1_Read(const std::string& text);
 
-    Game& game_;
-    Settings& settings_;
-    DialogService& dialogs_;
-    std::string nickName_;
+    ClientEnvironment env_;
+    LobbyClient conversation_;
+    std::unique_ptr<QSoundEffect> sound_;
     bool privateMode_ = false;
-    bool prevUpdate_ = false;
+    bool closed_ = false;
 };
 
 } // namespace dorvash

@@ -1,0 +1,349 @@
+// The lobby window: caption, transcripts and their colours, chat input, users list, menus,
+// fonts and resizing.
+
+#include "ClientFixture.h"
+
+#include "engine/Settings.h"
+#include "net/Transcript.h"
+#include "net/Twips.h"
+#include "net/protocol/CommandForm.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextEdit>
+
+using namespace dorvash;
+using namespace dorvash::testing;
+
+namespace {
+
+QByteArray Framed(const char* command) {
+    return QByteArray("\xA9") + command;
+}
+
+void Feed(frmClient& client, const QByteArray& bytes) {
+    client.Conversation().ProcessServerData(std::string(bytes.constData(), bytes.size()));
+}
+
+QStringList Lines(const QTextEdit* view) {
+    QStringList lines = view->toPlainText().split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) {
+        lines.removeLast();
+    }
+    return lines;
+}
+
+// Colour of the text of line `n` (0-based) of a transcript.
+QColor LineColour(const QTextEdit* view, int n) {
+    const QTextBlock block = view->document()->findBlockByNumber(n);
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::NextCharacter);
+    return cursor.charFormat().foreground().color();
+}
+
+} // namespace
+
+class ClientWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void captionFollowsTheGame() {
+        ClientFixture f;
+        frmClient& client = f.OpenWindow();
+        QCOMPARE(client.windowTitle(), QString("Internet Dorvash (Ann vs. <nobody>)"));
+
+        f.Dialogs.BoxAnswers.push_back(DialogService::Answer::Yes);
+        Feed(client, Framed("invite(Ann,Bob)"));
+        QCOMPARE(f.Dialogs.Boxes.back().Text, QString("Bob is inviting you to a game."));
+        QCOMPARE(client.windowTitle(), QString("Internet Dorvash (Ann vs. Bob)"));
+        QVERIFY(!client.btnInvite->isEnabled());
+        QVERIFY(client.btnBreak->isEnabled());
+        emit client.mnuActions->aboutToShow();
+        QVERIFY(!client.mnuActionsInvite->isEnabled());
+        QVERIFY(client.mnuActionsBreak->isEnabled());
+        QVERIFY(client.mnuActionsSwap->isEnabled());
+
+        Feed(client, Framed("end(Ann,Bob)"));
+        QCOMPARE(client.windowTitle(), QString("Internet Dorvash (Ann vs. <nobody>)"));
+        QVERIFY(client.btnInvite->isEnabled());
+        QVERIFY(!client.btnBreak->isEnabled());
+        emit client.mnuActions->aboutToShow();
+        QVERIFY(client.mnuActionsInvite->isEnabled());
+        QVERIFY(!client.mnuActionsSwap->isEnabled());
+        QCOMPARE(Lines(client.txtRX[0]).last(), QString("Bob has broken the connection with you."));
+    }
+
+    void lineColours_data() {
+        QTest::addColumn<QByteArray>("chunk");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("colour");
+        QTest::addColumn<bool>("privateToo");
+        // Colours: other 0x000001, own 0x000002, opponent 0x000003, system 0x000004.
+        QTest::newRow("other user") << QByteArray("Carl: hi") << "Carl: hi" << 1 << false;
+        QTest::newRow("own line") << QByteArray("Ann: hi") << "Ann: hi" << 2 << true;
+        QTest::newRow("opponent line") << QByteArray("Bob: hi") << "Bob: hi" << 3 << true;
+        QTest::newRow("server notice command")
+            << Framed("sys(Server restarts soon)") << "Server restarts soon" << 4 << true;
+        QTest::newRow("nickname notice, any case")
+            << QByteArray("Nickname set to Anna") << "Nickname set to Anna" << 4 << true;
+        QTest::newRow("own name needs the colon")
+            << QByteArray("Annabel: hi") << "Annabel: hi" << 1 << false;
+    }
+
+    void lineColours() {
+        QFETCH(QByteArray, chunk);
+        QFETCH(QString, line);
+        QFETCH(int, colour);
+        QFETCH(bool, privateToo);
+        ClientFixture f;
+        f.Options.TranscriptColor = 1;
+        f.Options.TranscriptMyColor = 2;
+        f.Options.TranscriptOppColor = 3;
+        f.Options.TranscriptSysColor = 4;
+        f.State.OpponentNick = "Bob";
+        frmClient& client = f.OpenWindow();
+        Feed(client, chunk);
+        QCOMPARE(Lines(client.txtRX[0]), QStringList{line});
+        QCOMPARE(LineColour(client.txtRX[0], 0), ColourFromSetting(colour));
+        QCOMPARE(Lines(client.txtRX[1]), privateToo ? QStringList{line} : QStringList{});
+        if (privateToo) {
+            QCOMPARE(LineColour(client.txtRX[1], 0), ColourFromSetting(colour));
+        }
+        // The caret waits at the end in the plain transcript colour.
+        QCOMPARE(client.txtRX[0]->textCursor().position(),
+                 client.txtRX[0]->document()->characterCount() - 1);
+        QCOMPARE(client.txtRX[0]->textColor(), ColourFromSetting(1));
+    }
+
+    void nicknameNoticeRenamesWithoutTouchingTheSetting() {
+        ClientFixture f;
+        frmClient& client = f.OpenWindow();
+        Feed(client, "nickname set to   Anna  ");
+        QCOMPARE(client.NickName(), std::string("Anna"));
+        QCOMPARE(client.windowTitle(), QString("Internet Dorvash (Anna vs. <nobody>)"));
+        QCOMPARE(f.Options.Nickname, std::string("Ann"));
+    }
+
+    void chatInput_data() {
+        QTest::addColumn<bool>("privateMode");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<QStringList>("privateLines");
+
+        QTest::newRow("general line goes out as it is")
+            << false << "hello all" << QByteArray("hello all") << QStringList{};
+        QTest::newRow("separator byte removed from a general line")
+            << false
+            << QString::fromLatin1("a\xA9"
+                                   "b")
+            << QByteArray("ab") << QStringList{};
+        QTest::newRow("/P is private in general mode")
+            << false << "/P hello" << QByteArray("\xA9play(Bob,X(hello))")
+            << QStringList{"Ann:[p] hello"};
+        QTest::newRow("private mode sends privately")
+            << true << "well, ok" << QByteArray("\xA9play(Bob,X(well, ok))")
+            << QStringList{"Ann:[p] well, ok"};
+        QTest::newRow("/g in private mode is general")
+            << true << "/G hello" << QByteArray("hello") << QStringList{};
+        QTest::newRow("empty input sends nothing") << false << "" << QByteArray() << QStringList{};
+    }
+
+    void chatInput() {
+        QFETCH(bool, privateMode);
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, sent);
+        QFETCH(QStringList, privateLines);
+        ClientFixture f;
+        LoopbackServer server;
+        QVERIFY(f.Connect(server));
+        frmClient& client = *f.Client;
+        f.State.InGame = true;
+        f.State.OpponentNick = "Bob";
+        client.SetPrivateMode(privateMode);
+
+        client.txtTX->setText(typed);
+        QTest::keyClick(client.txtTX, Qt::Key_Return);
+        QVERIFY(client.txtTX->text().isEmpty());
+        // A marker line shows where the answer to the typed line ends.
+        client.txtTX->setText(privateMode ? "/g marker" : "marker");
+        QTest::keyClick(client.txtTX, Qt::Key_Enter);
+        const QByteArray expected = sent + "marker";
+        QTRY_COMPARE_WITH_TIMEOUT(server.Received, expected, 5000);
+        QCOMPARE(Lines(client.txtRX[1]), privateLines);
+        QCOMPARE(Lines(client.txtRX[0]), privateLines);
+    }
+
+    void privateLineOutsideAGameIsShownButNotSent() {
+        ClientFixture f;
+        LoopbackServer server;
+        QVERIFY(f.Connect(server));
+        frmClient& client = *f.Client;
+        client.txtTX->setText("/p psst");
+        QTest::keyClick(client.txtTX, Qt::Key_Return);
+        client.txtTX->setText("marker");
+        QTest::keyClick(client.txtTX, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(server.Received, QByteArray("marker"), 5000);
+        QCOMPARE(Lines(client.txtRX[1]), QStringList{"Ann:[p] psst"});
+    }
+
+    void privateModeSwitchesTheView() {
+        ClientFixture f;
+        frmClient& client = f.OpenWindow();
+        QVERIFY(client.txtRX[0]->isVisible());
+        QVERIFY(!client.txtRX[1]->isVisible());
+        QCOMPARE(client.txtRX[1]->geometry(), client.txtRX[0]->geometry());
+
+        QTest::mouseClick(client.btnP, Qt::LeftButton);
+        QVERIFY(client.PrivateMode());
+        QVERIFY(!client.txtRX[0]->isVisible());
+        QVERIFY(client.txtRX[1]->isVisible());
+        QCOMPARE(client.lblRX->text(), QString("Transcript: (private mode)"));
+        QCOMPARE(client.lblTX->text(),
+                 QString("Messages you type will be seen only by your opponent!"));
+        emit client.mnuView->aboutToShow();
+        QVERIFY(client.mnuViewTranscriptPrivate->isChecked());
+        QVERIFY(!client.mnuViewTranscript->isChecked());
+
+        client.mnuViewTranscript->trigger();
+        QVERIFY(!client.PrivateMode());
+        QCOMPARE(client.lblRX->text(), QString("Transcript:"));
+        QCOMPARE(client.lblTX->text(), QString("Type a short message then press Enter to send it"));
+
+        // A window closed in private mode opens again in general mode.
+        client.mnuViewTranscriptPrivate->trigger();
+        client.close();
+        frmClient& again = f.OpenWindow();
+        QVERIFY(!again.PrivateMode());
+        QVERIFY(again.txtRX[0]->isVisible());
+    }
+
+    void clearingOneTranscriptKeepsTheOther() {
+        ClientFixture f;
+        frmClient& client = f.OpenWindow();
+        Feed(client, Framed("sys(one)"));
+        client.mnuActionsClearPrivateTranscript->trigger();
+        QCOMPARE(Lines(client.txtRX[0]), QStringList{"one"});
+        QVERIFY(Lines(client.txtRX[1]).isEmpty());
+        Feed(client, Framed("sys(two)"));
+        client.mnuActionsClearTranscript->trigger();
+        QVERIFY(Lines(client.txtRX[0]).isEmpty());
+        QCOMPARE(Lines(client.txtRX[1]), QStringList{"two"});
+    }
+
+    void usersListKeepsMarksAndSelectionPosition() {
+        ClientFixture f;
+        LoopbackServer server;
+        QVERIFY(f.Connect(server));
+        frmClient& client = *f.Client;
+        Feed(client,
+             Framed("addnick(Ann,0)") + Framed("addnick(Bob,1)") + Framed("addnick(Carl,0)"));
+        QCOMPARE(client.lstUsers->count(), 3);
+        QCOMPARE(client.lstUsers->item(1)->text(), QString::fromLatin1("Bob\xAE"));
+
+        client.lstUsers->setCurrentRow(1);
+        Feed(client, Framed("changenick(Bob,Robert,0)"));
+        QCOMPARE(client.lstUsers->item(2)->text(), QString("Robert"));
+        QCOMPARE(client.lstUsers->currentItem()->text(), QString("Carl"));
+
+        QTest::mouseClick(client.btnInvite, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(server.Received, QByteArray("\xA9invite(Carl,Ann)"), 5000);
+
+        Feed(client, Framed("removenick(Carl)"));
+        QCOMPARE(client.lstUsers->count(), 2);
+        QCOMPARE(client.lstUsers->selectedItems().size(), 0);
+        QTest::mouseClick(client.btnInvite, Qt::LeftButton);
+        QCOMPARE(f.Dialogs.Boxes.size(), 1u);
+        QCOMPARE(f.Dialogs.Boxes.back().Text,
+                 QString("You must select a user to invite into a game."));
+    }
+
+    void fontsComeFromTheSettingsAndKeepColours() {
+        ClientFixture f;
+        f.Options.TranscriptSysColor = 255;
+        f.Options.TranscriptFontName = "DejaVu Sans";
+        f.Options.TranscriptFontSize = 9;
+        frmClient& client = f.OpenWindow();
+        QCOMPARE(client.txtRX[1]->font().pointSize(), 9);
+        Feed(client, Framed("sys(red line)"));
+
+        f.Options.TranscriptFontSize = 14;
+        f.Options.UserListFontSize = 11;
+        f.Options.ChatTextFontSize = 12;
+        client.ApplyClientFonts();
+        for (QTextEdit* view : client.txtRX) {
+            QTextCursor cursor(view->document()->findBlockByNumber(0));
+            cursor.movePosition(QTextCursor::NextCharacter);
+            QCOMPARE(cursor.charFormat().font().pointSize(), 14);
+            QCOMPARE(cursor.charFormat().foreground().color(), QColor(255, 0, 0));
+        }
+        QCOMPARE(client.lstUsers->font().pointSize(), 11);
+        QCOMPARE(client.txtTX->font().pointSize(), 12);
+    }
+
+    void resizingRespectsTheMinimum_data() {
+        QTest::addColumn<QSize>("requested");
+        QTest::newRow("far below") << QSize(50, 40);
+        QTest::newRow("narrow only") << QSize(100, 600);
+        QTest::newRow("low only") << QSize(700, 60);
+        QTest::newRow("large") << QSize(900, 700);
+    }
+
+    void resizingRespectsTheMinimum() {
+        QFETCH(QSize, requested);
+        ClientFixture f;
+        frmClient& client = f.OpenWindow();
+        client.resize(requested);
+        QApplication::processEvents();
+        // 5760 x 3300 twips at 15 twips to the pixel.
+        QCOMPARE(client.width(), std::max(requested.width(), 384));
+        QCOMPARE(client.height(), std::max(requested.height(), 220));
+
+        const QWidget* form = client.centralWidget();
+        const QList<QWidget*> controls{
+            client.lblRX, client.txtRX[0],  client.txtRX[1], client.lblUsers,    client.lstUsers,
+            client.btnP,  client.btnInvite, client.btnBreak, client.btnNickname, client.btnExit,
+            client.txtTX, client.lblTX,     client.linHoriz, client.linVert};
+        for (const QWidget* control : controls) {
+            QVERIFY2(control->width() > 0 && control->height() > 0,
+                     qPrintable(control->objectName()));
+            QVERIFY2(control->x() >= 0 && control->y() >= 0, qPrintable(control->objectName()));
+        }
+        // The buttons stand 1185 twips from the right edge; the exit button's bottom is level
+        // with the chat input's.
+        const int b = static_cast<int>(std::lround((form->width() * 15.0 - 1185) / 15.0));
+        QCOMPARE(client.btnInvite->x(), b);
+        QCOMPARE(client.btnExit->x(), b);
+        QCOMPARE(client.btnExit->geometry().bottom(), client.txtTX->geometry().bottom());
+        QCOMPARE(client.lblTX->y() + client.lblTX->height(), form->height() - 4);
+        QVERIFY(client.lstUsers->geometry().right() < client.btnInvite->x());
+        QVERIFY(client.txtRX[0]->geometry().right() < client.lstUsers->x());
+        QCOMPARE(client.txtRX[0]->height(), client.lstUsers->height());
+    }
+
+    void controlsCarryTheirTextsAndTips() {
+        ClientFixture f;
+        frmClient& client = f.OpenWindow();
+        QCOMPARE(client.btnInvite->text(), QString("&Invite"));
+        QCOMPARE(client.btnInvite->toolTip(), QString("Invite the selected user to play a game"));
+        QCOMPARE(client.btnBreak->toolTip(), QString("Break the current game connection"));
+        QCOMPARE(client.btnNickname->toolTip(), QString("Change your nickname"));
+        QCOMPARE(client.btnExit->toolTip(), QString("Close this window"));
+        QCOMPARE(client.btnExit->text(), QString("E&xit"));
+        QVERIFY(!client.btnBreak->isEnabled());
+        QCOMPARE(client.mnuActionsSwap->text(), QString("&Swap Blue && Red"));
+        QStringList actions;
+        for (const QAction* action : client.mnuActions->actions()) {
+            actions << (action->isSeparator() ? QString("-") : action->text());
+        }
+        QCOMPARE(actions, (QStringList{"&Invite Player", "&Break Invite", "Change &Nickname", "-",
+                                       "&Swap Blue && Red", "-", "Clear Transcript",
+                                       "Clear Private Transcript"}));
+    }
+};
+
+QTEST_MAIN(ClientWindowTest)
+#include "tst_ClientWindow.moc"

@@ -1,0 +1,191 @@
+// The lobby connection: opening from the main window's command, the server dialog's
+// answers, failures to connect, the server closing, and the bytes on the wire.
+
+#include "ClientFixture.h"
+
+#include "net/InternetPlay.h"
+
+#include <QApplication>
+#include <QTextEdit>
+
+using namespace dorvash;
+using namespace dorvash::testing;
+
+namespace {
+
+// Answers the server dialog by pressing Esc in it.
+int PressEscape(QDialog& dialog) {
+    dialog.show();
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    return dialog.result();
+}
+
+int VisibleLobbyWindows() {
+    int count = 0;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<frmClient*>(window) && window->isVisible()) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// A port on 127.0.0.1 where nothing listens.
+quint16 ClosedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+} // namespace
+
+class ConnectionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cancelledServerDialogLeavesNoWindow_data() {
+        QTest::addColumn<int>("answer"); // 0 Esc, 1 Cancel, 2 OK with an empty address
+        QTest::newRow("Esc") << 0;
+        QTest::newRow("Cancel") << 1;
+        QTest::newRow("OK with no address") << 2;
+    }
+
+    void cancelledServerDialogLeavesNoWindow() {
+        QFETCH(int, answer);
+        ClientFixture f;
+        InternetPlay play(f.Environment());
+        if (answer == 0) {
+            f.Dialogs.DialogHandlers.push_back(PressEscape);
+        } else if (answer == 1) {
+            f.Dialogs.DialogHandlers.push_back([](QDialog& dialog) {
+                static_cast<frmEnterIP&>(dialog).cmdCancel->click();
+                return dialog.result();
+            });
+        } else {
+            f.Dialogs.DialogHandlers.push_back(AnswerServerDialog("   "));
+        }
+        play.ConnectToInternet();
+        QCOMPARE(f.Dialogs.DialogsRun, std::vector<QString>{"frmEnterIP"});
+        QVERIFY(play.Client() == nullptr);
+        QVERIFY(!f.State.Connected);
+        QTRY_COMPARE(VisibleLobbyWindows(), 0);
+
+        // The next command makes a fresh window and asks again.
+        LoopbackServer server;
+        play.SetServerPort(server.Port());
+        f.Dialogs.DialogHandlers.push_back(AnswerServerDialog("127.0.0.1"));
+        play.ConnectToInternet();
+        QVERIFY(play.Client() != nullptr);
+        QCOMPARE(f.Dialogs.DialogsRun.size(), 2u);
+        QTRY_VERIFY(!server.Peer.isNull());
+    }
+
+    void secondCommandOnlyBringsTheWindowForward() {
+        ClientFixture f;
+        LoopbackServer server;
+        InternetPlay play(f.Environment(server.Port()));
+        f.Dialogs.DialogHandlers.push_back(AnswerServerDialog("127.0.0.1"));
+        play.ConnectToInternet();
+        frmClient* first = play.Client();
+        QVERIFY(first != nullptr);
+        QTRY_VERIFY(!server.Peer.isNull());
+        play.ConnectToInternet();
+        QCOMPARE(play.Client(), first);
+        QCOMPARE(f.Dialogs.DialogsRun.size(), 1u);
+        QCOMPARE(server.Listener.hasPendingConnections(), false);
+        QCOMPARE(VisibleLobbyWindows(), 1);
+    }
+
+    void refusedConnectionSaysSo() {
+        ClientFixture f;
+        frmClient* client = new frmClient(f.Environment(ClosedPort()));
+        f.Client = client;
+        f.Dialogs.DialogHandlers.push_back(AnswerServerDialog("127.0.0.1"));
+        client->Open();
+        QTRY_COMPARE_WITH_TIMEOUT(f.Dialogs.Boxes.size(), 1u, 5000);
+        QCOMPARE(f.Dialogs.Boxes[0].Text, QString("Could not connect."));
+        QCOMPARE(f.Dialogs.Boxes[0].Title, QString("Dorvash"));
+        QCOMPARE(f.Dialogs.Boxes[0].Kind, DialogService::Buttons::Ok);
+        // The window stays open and the flag stays on until the user closes it.
+        QTest::qWait(50);
+        QVERIFY(!f.Client.isNull());
+        QVERIFY(client->isVisible());
+        QVERIFY(f.State.Connected);
+        QCOMPARE(f.Dialogs.Boxes.size(), 1u);
+    }
+
+    void serverClosingClosesTheWindow() {
+        ClientFixture f;
+        LoopbackServer server;
+        QVERIFY(f.Connect(server));
+        f.State.InGame = true;
+        f.State.OpponentNick = "Bob";
+        server.Send("\xA9sys(bye)");
+        server.Peer->disconnectFromHost();
+        QTRY_VERIFY_WITH_TIMEOUT(f.Client.isNull(), 5000);
+        QVERIFY(!f.State.Connected);
+        QVERIFY(!f.State.InGame);
+        QVERIFY(!f.State.LocalIsBlue);
+        QVERIFY(f.State.OpponentNick.empty());
+        QVERIFY(f.Dialogs.Boxes.empty());
+    }
+
+    void closingTheWindowDropsTheConnection() {
+        ClientFixture f;
+        LoopbackServer server;
+        QVERIFY(f.Connect(server));
+        QPointer<QTcpSocket> peer = server.Peer;
+        f.Client->btnExit->click();
+        QTRY_VERIFY(f.Client.isNull());
+        QTRY_COMPARE_WITH_TIMEOUT(peer->state(), QAbstractSocket::UnconnectedState, 5000);
+        // Nothing is said to the server on the way out.
+        QCOMPARE(server.Received, QByteArray());
+        QVERIFY(!f.State.Connected);
+    }
+
+    void greetingAndCommandsTravelAsSingleBytes() {
+        ClientFixture f("Andr\xE9");
+        LoopbackServer server;
+        QVERIFY(f.Connect(server));
+        server.Send("\xA9update(1.0.37)");
+        QTRY_COMPARE_WITH_TIMEOUT(server.Received,
+                                  QByteArray("\xA9"
+                                             "clientver(2.6.4)\xA9nick(Andr\xE9)\xA9sendnicks()"),
+                                  5000);
+        server.Received.clear();
+        f.Client->AsyncSocket1.SendRawText("caf\xE9 \xA9 \xAE");
+        QTRY_COMPARE_WITH_TIMEOUT(server.Received, QByteArray("caf\xE9 \xA9 \xAE"), 5000);
+    }
+
+    void receivedTextReachesTheTranscript_data() {
+        QTest::addColumn<QByteArray>("chunk");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("lone carriage return is ignored") << QByteArray("\r") << "";
+        QTest::newRow("chat line")
+            << QByteArray("Bob: caf\xE9") << QString::fromLatin1("Bob: caf\xE9\n");
+        QTest::newRow("command cut by the transport") << QByteArray("\xA9sys(hel") << "hello\n";
+    }
+
+    void receivedTextReachesTheTranscript() {
+        QFETCH(QByteArray, chunk);
+        QFETCH(QString, shown);
+        ClientFixture f;
+        LoopbackServer server;
+        QVERIFY(f.Connect(server));
+        server.Send(chunk);
+        if (chunk.startsWith('\xA9')) {
+            QTest::qWait(20);
+            server.Send("lo)");
+        }
+        if (shown.isEmpty()) {
+            QTest::qWait(20);
+            server.Send("\xA9sys(end)");
+            shown = "end\n";
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(f.Client->txtRX[0]->toPlainText(), shown, 5000);
+    }
+};
+
+QTEST_MAIN(ConnectionTest)
+#include "tst_Connection.moc"

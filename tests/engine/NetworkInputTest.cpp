@@ -98,6 +98,22 @@ TEST_F(NetworkInput, TheOpponentsReturnIsCarriedOutInThePassThatTakesIt) {
     EXPECT_EQ(game.CurPlayer, kBlue);
 }
 
+TEST_F(NetworkInput, TheReturnDecisionAsksOnlyWhetherAGameWasAgreed) {
+    // Dropped from the server but still in a game: the remote side keeps its choice.
+    Position({{kBlueMaster, 4, 8}, {kRedMaster, 4, 6}});
+    game.InGame = true;
+    game.Connected = false;
+    game.LocalIsBlue = false;
+    engine.SendToJail(kBluePawn);
+    engine.SendToJail(kBlueOfficer);
+    Move({4, 8}, {4, 6});
+    EXPECT_TRUE(host.ReturnDialogs.empty());
+    EXPECT_EQ(game.ReturnChoice, 1);
+    EXPECT_EQ(game.ReturnName, "Pawn");
+    EXPECT_EQ(LastNotice(), "Waiting for opponent's piece to be returned to the board.");
+    EXPECT_EQ(game.GameState, kStateReturnPiece);
+}
+
 TEST_F(NetworkInput, TheLocalReturnIsSentWithTheSquarePieceAndJailSlot) {
     Position({{kBlueMaster, 4, 8}, {kRedOfficer, 4, 6}});
     game.Connected = game.InGame = true;

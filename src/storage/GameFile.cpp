@@ -9,7 +9,6 @@ namespace dorvash {
 namespace {
 
 constexpr const char* kHeader = "Dorvash 1.00";
-constexpr int kFieldsPerPiece = 10;
 
 // One line of the file; a line break inside a text would split it and shift every line after.
 void AddLine(std::string& out, std::string_view text) {

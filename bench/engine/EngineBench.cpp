@@ -41,29 +41,30 @@ void BM_ScriptedGame(benchmark::State& state) {
 }
 BENCHMARK(BM_ScriptedGame);
 
-// One idle pass: what the program pays when an event wakes it with nothing to do.
-void BM_IdlePass(benchmark::State& state) {
+// A game just started, Blue to pick.
+struct FreshGame {
     Settings settings;
     Game game;
     FakeEngineHost host;
-    Engine engine(game, settings, host);
-    engine.NewGame();
+    Engine engine{game, settings, host};
+    FreshGame() { engine.NewGame(); }
+};
+
+// One idle pass: what the program pays when an event wakes it with nothing to do.
+void BM_IdlePass(benchmark::State& state) {
+    FreshGame fresh;
     for (auto _ : state) {
-        engine.RunPass();
+        fresh.engine.RunPass();
     }
 }
 BENCHMARK(BM_IdlePass);
 
 // The zone of the side to move, built by every pick.
 void BM_CurrentSideZOC(benchmark::State& state) {
-    Settings settings;
-    Game game;
-    FakeEngineHost host;
-    Engine engine(game, settings, host);
-    engine.NewGame();
+    FreshGame fresh;
     for (auto _ : state) {
         ZOCGrid grid{};
-        engine.CurrentSideZOC(grid);
+        fresh.engine.CurrentSideZOC(grid);
         benchmark::DoNotOptimize(grid);
     }
 }

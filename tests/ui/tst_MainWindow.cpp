@@ -1,0 +1,342 @@
+// The main window's menus, board-variant marks, history list, help window, about box, return
+// dialog and closing.
+#include "WindowFixture.h"
+#include "ui/AboutBox.h"
+#include "ui/HelpWindow.h"
+#include "ui/ReturnDialog.h"
+
+#include <QMenuBar>
+
+using namespace dorvash;
+using namespace dorvash::testing;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void menuItems_data();
+    void menuItems();
+    void menusInOrder();
+    void boardVariantMarksAndNextGame();
+    void historyListHiddenKeepsCollecting();
+    void helpWindowShowsEveryPage();
+    void aboutBoxIsFreshEachTime();
+    void returnDialogLayouts_data();
+    void returnDialogLayouts();
+    void returnDialogAnswers_data();
+    void returnDialogAnswers();
+    void exitSavesSettingsAndEndsTheLoop();
+    void internetWithoutClientSaysSo();
+};
+
+void MainWindowTest::menuItems_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QKeySequence>("shortcut");
+    const QKeySequence none;
+    QTest::newRow("new") << "mnuFileNew"
+                         << "&File"
+                         << "&New Game" << QKeySequence("Ctrl+N");
+    QTest::newRow("load") << "mnuFileLoad"
+                          << "&File"
+                          << "&Load Game" << QKeySequence("Ctrl+L");
+    QTest::newRow("save") << "mnuFileSave"
+                          << "&File"
+                          << "&Save Game" << QKeySequence("Ctrl+S");
+    QTest::newRow("save as") << "mnuFileSaveAs"
+                             << "&File"
+                             << "Save Game &As" << none;
+    QTest::newRow("internet") << "mnuFileInternet"
+                              << "&File"
+                              << "Connect to &Internet" << QKeySequence("Ctrl+I");
+    QTest::newRow("exit") << "mnuFileExit"
+                          << "&File"
+                          << "E&xit" << none;
+    QTest::newRow("imperial") << "mnuOptionsImperial"
+                              << "&Options"
+                              << "&Imperial Board" << none;
+    QTest::newRow("ombrel") << "mnuOptionsOmbrel"
+                            << "&Options"
+                            << "&Ombrel Crown Board" << none;
+    QTest::newRow("options") << "mnuSetColors"
+                             << "&Options"
+                             << "&Options..." << none;
+    QTest::newRow("help") << "mnuHelpHelp"
+                          << "&Help"
+                          << "&Help on Dorvash" << QKeySequence("F1");
+    QTest::newRow("zone") << "mnuOptionsShowZOC"
+                          << "&Help"
+                          << "&Show ZOC" << none;
+    QTest::newRow("zones") << "mnuOptionsShowZOCAll"
+                           << "&Help"
+                           << "Show &ZOC All" << none;
+    QTest::newRow("about") << "mnuHelpAbout"
+                           << "&Help"
+                           << "&About Dorvash" << none;
+}
+
+void MainWindowTest::menuItems() {
+    QFETCH(QString, name);
+    QFETCH(QString, menu);
+    QFETCH(QString, caption);
+    QFETCH(QKeySequence, shortcut);
+    WindowFixture fixture;
+    auto* action = fixture.window->findChild<QAction*>(name);
+    QVERIFY2(action != nullptr, qPrintable(name));
+    QCOMPARE(action->text(), caption);
+    QCOMPARE(action->shortcut(), shortcut);
+    bool inMenu = false;
+    for (QAction* top : fixture.window->menuBar()->actions()) {
+        if (top->text() == menu) {
+            inMenu = top->menu()->actions().contains(action);
+        }
+    }
+    QVERIFY(inMenu);
+}
+
+void MainWindowTest::menusInOrder() {
+    WindowFixture fixture;
+    QStringList seen;
+    for (QAction* top : fixture.window->menuBar()->actions()) {
+        seen << top->text();
+        for (QAction* item : top->menu()->actions()) {
+            seen << (item->isSeparator() ? QStringLiteral("-") : item->text());
+        }
+    }
+    QCOMPARE(seen, (QStringList{"&File",
+                                "&New Game",
+                                "&Load Game",
+                                "&Save Game",
+                                "Save Game &As",
+                                "-",
+                                "Connect to &Internet",
+                                "-",
+                                "E&xit",
+                                "&Options",
+                                "&Imperial Board",
+                                "&Ombrel Crown Board",
+                                "-",
+                                "&Options...",
+                                "&Help",
+                                "&Help on Dorvash",
+                                "-",
+                                "&Show ZOC",
+                                "Show &ZOC All",
+                                "-",
+                                "&About Dorvash"}));
+    QCOMPARE(fixture.window->windowTitle(), QStringLiteral("Dorvash"));
+}
+
+void MainWindowTest::boardVariantMarksAndNextGame() {
+    WindowFixture fixture;
+    frmMain& window = *fixture.window;
+    QVERIFY(window.mnuOptionsImperial->isChecked());
+    QVERIFY(!window.mnuOptionsOmbrel->isChecked());
+    window.mnuOptionsOmbrel->trigger();
+    QCOMPARE(fixture.settings.GameBoard, int16{2});
+    // The running game keeps its Imperial layout.
+    QCOMPARE(fixture.game.Pieces[1].X, ToFixed(4));
+    // A settings value other than 1 marks the Ombrel Crown Board when the menu opens.
+    fixture.settings.GameBoard = 3;
+    emit window.mnuOptions->aboutToShow();
+    QVERIFY(window.mnuOptionsOmbrel->isChecked());
+    QVERIFY(!window.mnuOptionsImperial->isChecked());
+    window.mnuFileNew->trigger();
+    QCOMPARE(fixture.game.Pieces[1].X, ToFixed(3));
+    QCOMPARE(fixture.game.Pieces[14].X, ToFixed(2));
+    window.mnuOptionsImperial->trigger();
+    QVERIFY(window.mnuOptionsImperial->isChecked());
+    QCOMPARE(fixture.settings.GameBoard, int16{1});
+}
+
+void MainWindowTest::historyListHiddenKeepsCollecting() {
+    WindowFixture fixture;
+    frmMain& window = *fixture.window;
+    QVERIFY(!window.lstHistory->isVisible());
+    fixture.Click(4, 5);
+    fixture.Click(4, 4);
+    fixture.Click(3, 4);
+    fixture.Click(4, 4); // Red's Pawn takes Blue's
+    QCOMPARE(window.lstHistory->count(), 2);
+    fixture.settings.History = -1;
+    window.LayoutHistory();
+    QVERIFY(window.lstHistory->isVisible());
+    QVERIFY(window.lstHistory->isEnabled());
+    QCOMPARE(window.lstHistory->count(), 2);
+    QCOMPARE(window.lstHistory->currentRow(), 1);
+    QCOMPARE(window.lstHistory->item(0)->text(), QString::fromStdString(fixture.game.History[0]));
+    // Its bottom lines up with the bottom of the visible jail; it stands right of the column.
+    QCOMPARE(window.lstHistory->geometry().bottom(), window.picDisplayJail->geometry().bottom());
+    QVERIFY(window.lstHistory->x() > window.Label1[1]->geometry().right());
+    QVERIFY(window.lstHistory->geometry().right() < window.centralWidget()->width());
+    window.mnuFileNew->trigger();
+    QCOMPARE(window.lstHistory->count(), 0);
+}
+
+void MainWindowTest::helpWindowShowsEveryPage() {
+    WindowFixture fixture;
+    fixture.window->mnuHelpHelp->trigger();
+    HelpWindow* help = fixture.window->Help();
+    QVERIFY(help != nullptr);
+    QVERIFY(help->isVisible());
+    QTextBrowser* browser = help->Browser();
+    QCOMPARE(browser->source(), QUrl("qrc:/help/index.html"));
+    for (const char* page : {"rules.html", "hotseat.html", "internet.html", "options.html"}) {
+        browser->setSource(QUrl(QStringLiteral("qrc:/help/") + QLatin1String(page)));
+        QVERIFY2(browser->toPlainText().size() > 500, page);
+    }
+    browser->setSource(QUrl("qrc:/help/rules.html"));
+    const QString rules = browser->toPlainText();
+    for (const char* topic : {"Master", "Officer", "Pawn", "zone", "Lost Power", "jail"}) {
+        QVERIFY2(rules.contains(QLatin1String(topic), Qt::CaseInsensitive), topic);
+    }
+    // F1 again brings the same window back at its contents.
+    fixture.window->mnuHelpHelp->trigger();
+    QCOMPARE(fixture.window->Help(), help);
+    QCOMPARE(browser->source(), QUrl("qrc:/help/index.html"));
+    // Closing the main window closes the help window too.
+    fixture.window->close();
+    QVERIFY(help == nullptr || !help->isVisible());
+}
+
+void MainWindowTest::aboutBoxIsFreshEachTime() {
+    WindowFixture fixture;
+    struct Seen {
+        frmSplash* Box;
+        QString Title;
+        QSize Picture;
+        QString Notice;
+        bool ButtonCentred;
+        int Result;
+    };
+    QList<Seen> seen;
+    for (int i = 0; i < 2; ++i) {
+        fixture.dialogs.DialogHandlers.push_back([&](QDialog& dialog) {
+            auto* about = qobject_cast<frmSplash*>(&dialog);
+            if (about == nullptr) {
+                return int(QDialog::Rejected);
+            }
+            const bool centred =
+                about->btnOkay->x() == (about->width() - about->btnOkay->width()) / 2;
+            about->btnOkay->click();
+            seen.append({about, about->windowTitle(), about->Picture1->pixmap().size(),
+                         about->Label1->text(), centred, about->result()});
+            return about->result();
+        });
+        fixture.window->mnuHelpAbout->trigger();
+    }
+    QCOMPARE(seen.size(), 2);
+    for (const Seen& box : seen) {
+        QCOMPARE(box.Title, QStringLiteral("Dorvash 2.6.4"));
+        QCOMPARE(box.Picture, QSize(300, 225));
+        QVERIFY(box.Notice.contains(QStringLiteral("the Dorvash authors")));
+        QVERIFY(box.Notice.contains(QStringLiteral("the Dorvash developers")));
+        QVERIFY(box.ButtonCentred);
+        QCOMPARE(box.Result, int(QDialog::Accepted));
+    }
+    QCOMPARE(fixture.dialogs.DialogsRun, (std::vector<QString>{"frmSplash", "frmSplash"}));
+    QCOMPARE(VersionText(), QStringLiteral("2.6.4"));
+}
+
+void MainWindowTest::returnDialogLayouts_data() {
+    QTest::addColumn<int>("picSize");
+    QTest::addColumn<QRect>("officer");
+    QTest::addColumn<QRect>("label");
+    QTest::addColumn<QRect>("pawn");
+    QTest::addColumn<QSize>("inner");
+    QTest::newRow("32 pixels, centred in their cells")
+        << 32 << QRect(300, 367, 480, 480) << QRect(1080, 120, 1455, 975)
+        << QRect(2835, 367, 480, 480) << QSize(3645, 1230);
+    QTest::newRow("69 pixels, still centred")
+        << 69 << QRect(22, 90, 1035, 1035) << QRect(1080, 120, 1455, 975)
+        << QRect(2557, 90, 1035, 1035) << QSize(3645, 1230);
+    QTest::newRow("70 pixels, side by side")
+        << 70 << QRect(120, 120, 1050, 1050) << QRect(1290, 120, 1455, 975)
+        << QRect(2865, 120, 1050, 1050) << QSize(4035, 1290);
+}
+
+void MainWindowTest::returnDialogLayouts() {
+    QFETCH(int, picSize);
+    QFETCH(QRect, officer);
+    QFETCH(QRect, label);
+    QFETCH(QRect, pawn);
+    QFETCH(QSize, inner);
+    WindowFixture fixture;
+    frmReturn dialog(fixture.window.get());
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Return Piece to Play"));
+    dialog.SetPicSize(int16(picSize));
+    QCOMPARE(dialog.PicSize(), int16(picSize));
+    QCOMPARE(dialog.OfficerTwips(), officer);
+    QCOMPARE(dialog.LabelTwips(), label);
+    QCOMPARE(dialog.PawnTwips(), pawn);
+    QCOMPARE(dialog.InnerTwips(), inner);
+    QCOMPARE(dialog.picReturnOfficer->size(), QSize(picSize, picSize));
+    QCOMPARE(dialog.picReturnPawn->x(), qRound(pawn.left() / 15.0));
+    QCOMPARE(dialog.size(), QSize(qRound(inner.width() / 15.0), qRound(inner.height() / 15.0)));
+    // Every picture lies inside the dialog and clear of the request.
+    for (QWidget* picture : {static_cast<QWidget*>(dialog.picReturnOfficer),
+                             static_cast<QWidget*>(dialog.picReturnPawn)}) {
+        QVERIFY(dialog.rect().contains(picture->geometry()));
+        QVERIFY(!picture->geometry().intersects(dialog.Label1->geometry()));
+    }
+}
+
+void MainWindowTest::returnDialogAnswers_data() {
+    QTest::addColumn<QString>("click"); // the picture clicked, or "" to close the dialog
+    QTest::addColumn<int>("choice");
+    QTest::newRow("Officer") << "picReturnOfficer" << 2;
+    QTest::newRow("Pawn") << "picReturnPawn" << 1;
+    QTest::newRow("closed without a choice") << "" << 0;
+}
+
+void MainWindowTest::returnDialogAnswers() {
+    QFETCH(QString, click);
+    QFETCH(int, choice);
+    WindowFixture fixture;
+    QImage officerShown;
+    fixture.dialogs.DialogHandlers.push_back([&](QDialog& dialog) {
+        auto* ask = qobject_cast<frmReturn*>(&dialog);
+        officerShown = ask->picReturnOfficer->Image();
+        if (click.isEmpty()) {
+            ask->reject();
+        } else {
+            QTest::mouseClick(ask->findChild<PictureBox*>(click), Qt::LeftButton);
+        }
+        return ask->result();
+    });
+    QCOMPARE(int(fixture.window->AskReturnChoice(kRed)), choice);
+    QCOMPARE(fixture.dialogs.DialogsRun, std::vector<QString>{"frmReturn"});
+    // Red's Officer on white: green pixels of the picture show the white box.
+    const QImage& red = fixture.window->Display().Pictures().picRed(kOfficer);
+    QCOMPARE(officerShown.size(), QSize(32, 32));
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            QCOMPARE(officerShown.pixel(x, y),
+                     red.pixel(x, y) == KeyGreen ? 0xFFFFFFFF : red.pixel(x, y));
+        }
+    }
+}
+
+void MainWindowTest::exitSavesSettingsAndEndsTheLoop() {
+    WindowFixture fixture;
+    fixture.settings.GameBoard = 2;
+    fixture.window->mnuFileExit->trigger();
+    QVERIFY(fixture.window->Closed());
+    QCOMPARE(fixture.game.GameState, kStateNone);
+    QFile ini(fixture.folder.filePath("dorvash.ini"));
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QByteArray text = ini.readAll();
+    QVERIFY(text.contains("GameBoard=2"));
+    QVERIFY(text.contains("[Position]"));
+    QVERIFY(!RunOnePass(fixture.engine(), *fixture.window));
+}
+
+void MainWindowTest::internetWithoutClientSaysSo() {
+    WindowFixture fixture;
+    fixture.window->mnuFileInternet->trigger();
+    QCOMPARE(fixture.dialogs.Boxes.size(), size_t{1});
+    QCOMPARE(fixture.dialogs.Boxes[0].Text, QStringLiteral("Internet play is not available yet."));
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_MainWindow.moc"

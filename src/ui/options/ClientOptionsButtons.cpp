@@ -129,7 +129,7 @@ void frmClientOptions::btnChangePic_Click(Side side, int i) {
         ShowPictureScheme();
     }
     pictures[slot] = picture;
-    boxes[slot]->setText(PathText(picture));
+    ShowPath(boxes[slot], PathText(picture));
 }
 
 void frmClientOptions::btnClearPic_Click(Side side, int i) {
@@ -141,7 +141,7 @@ void frmClientOptions::btnClearPic_Click(Side side, int i) {
         ShowPictureScheme();
     }
     pictures[slot] = "[none]";
-    boxes[slot]->setText(PathText(pictures[slot]));
+    ShowPath(boxes[slot], PathText(pictures[slot]));
 }
 
 void frmClientOptions::ReportUnreadable(const QString& path, const QString& reason) {

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace dorvash {
 
 namespace {
@@ -89,9 +91,32 @@ void frmClientOptions::BuildWindow() {
     BuildSoundPage(fraOptions[2]);
     BuildPicturePage(fraOptions[3]);
 
+    WidenCaptions();
+
     connect(cmbOptions, &QComboBox::currentIndexChanged, this, [this] { cmbOptions_Click(); });
     connect(btnOkay, &QPushButton::clicked, this, [this] { btnOkay_Click(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancel_Click(); });
+}
+
+void frmClientOptions::WidenCaptions() {
+    // The captions were measured for a narrower font than Linux desktops use: let each
+    // label and check box take the width its text needs, as far as its frame allows.
+    for (QWidget* caption : findChildren<QWidget*>()) {
+        if (!qobject_cast<QLabel*>(caption) && !qobject_cast<QCheckBox*>(caption)) {
+            continue;
+        }
+        const int room = caption->parentWidget()->width() - caption->x() - TwipsToPixels(60);
+        const int wanted = std::min(caption->sizeHint().width(), room);
+        if (wanted > caption->width()) {
+            caption->resize(wanted, caption->height());
+        }
+    }
+    // The page list moves over to make room for its label, keeping its right edge.
+    const int left = Label2->x() + Label2->width() + TwipsToPixels(60);
+    if (left > cmbOptions->x()) {
+        const int right = cmbOptions->x() + cmbOptions->width();
+        cmbOptions->setGeometry(left, cmbOptions->y(), right - left, cmbOptions->height());
+    }
 }
 
 void frmClientOptions::BuildPlayPage(QGroupBox* frame) {

@@ -180,19 +180,25 @@ void frmClientOptions::ShowSampleColour(int j) {
 
 void frmClientOptions::ShowSound(int i) {
     const std::string& sound = Sounds_[static_cast<std::size_t>(i)];
-    txtSound[static_cast<std::size_t>(i)]->setText(sound.empty() ? QStringLiteral("<beep>")
-                                                                 : PathText(sound));
+    ShowPath(txtSound[static_cast<std::size_t>(i)],
+             sound.empty() ? QStringLiteral("<beep>") : PathText(sound));
 }
 
 void frmClientOptions::ShowPictures() {
     for (std::size_t i = 1; i <= 3; ++i) {
-        txtBluePicture[i]->setText(PathText(BluePics_[i]));
-        txtRedPicture[i]->setText(PathText(RedPics_[i]));
+        ShowPath(txtBluePicture[i], PathText(BluePics_[i]));
+        ShowPath(txtRedPicture[i], PathText(RedPics_[i]));
     }
 }
 
 void frmClientOptions::ShowPictureScheme() {
-    txtPictureScheme->setText(PathText(PictureScheme_));
+    ShowPath(txtPictureScheme, PathText(PictureScheme_));
+}
+
+void frmClientOptions::ShowPath(QLineEdit* box, const QString& text) {
+    box->setText(text);
+    box->setCursorPosition(0);
+    box->setToolTip(text);
 }
 
 QString frmClientOptions::StartFolder() const {

@@ -101,6 +101,7 @@ private:
     enum class Side { Blue, Red };
 
     void BuildWindow();
+    void WidenCaptions();
     void BuildPlayPage(QGroupBox* frame);
     void BuildChatPage(QGroupBox* frame);
     void BuildSoundPage(QGroupBox* frame);
@@ -128,6 +129,8 @@ private:
     void ShowSound(int i);
     void ShowPictures();
     void ShowPictureScheme();
+    // Long paths are cut off in their boxes; the tool tip shows the whole text.
+    static void ShowPath(QLineEdit* box, const QString& text);
     // The program directory without its final "/", where the file dialogs start.
     QString StartFolder() const;
     // Shows why a chosen file cannot be used; the caller then changes nothing.

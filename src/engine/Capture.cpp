@@ -41,10 +41,11 @@ void Engine::SendToJail(int16 slot) {
 }
 
 void Engine::AllowReturn() {
-    if (game_.IsNetworkGame() && game_.OpponentToMove()) {
+    if (game_.OpponentToMove()) {
         SetGameState(kStateReturnPiece);
     }
-    // The remote program decides its own returns: only InGame is asked here, as the rules do.
+    // The remote program decides its own returns. This asks InGame alone, so a game whose
+    // server connection dropped still leaves the choice to the remote side.
     const bool remoteSide = game_.InGame && ((game_.CurPlayer == kBlue && !game_.LocalIsBlue) ||
                                              (game_.CurPlayer == kRed && game_.LocalIsBlue));
     bool possible = true;

@@ -37,6 +37,9 @@ void Connection::Start() {
     socket_.non_blocking(true, ignored);
     // Game clicks are small and must not wait for more bytes.
     socket_.set_option(asio::ip::tcp::no_delay(true), ignored);
+    // A fixed kernel buffer instead of one that grows to megabytes: what a reader that
+    // falls behind may cost is then our own queue limit, plus this.
+    socket_.set_option(asio::socket_base::send_buffer_size(128 * 1024), ignored);
     EnableKeepAlive(socket_);
     WaitForInput();
 }

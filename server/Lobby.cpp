@@ -3,6 +3,7 @@
 #include "ChatText.h"
 #include "net/protocol/CommandForm.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace dorvash::server {
@@ -25,33 +26,59 @@ void Lobby::Connected(ConnectionId id, std::string address) {
 
 void Lobby::Received(ConnectionId id, std::string_view bytes) {
     User* user = users_.Find(id);
-    if (user == nullptr || user->Closing) {
-        return;
+    // The codec gives a chunk's commands before its plain text. Fed one piece at a time,
+    // each beginning at a separator, chat and commands keep the order they were sent in
+    // (a result line before an end, say). While a cut command is held, the rest goes in
+    // one piece, so that a command full of separators costs one pass, not one per byte.
+    // Plain text between two commands is one text, however many pieces it came in.
+    std::string text;
+    while (user != nullptr && !user->Closing && !bytes.empty()) {
+        std::size_t piece = bytes.size();
+        if (user->Input.HeldBytes() == 0) {
+            piece = std::min(bytes.find(kCommandSeparator, 1), bytes.size());
+        }
+        HandleInput(*user, bytes.substr(0, piece), text);
+        bytes.remove_prefix(piece);
     }
-    const std::vector<FrameEvent> events = user->Input.Push(bytes);
-    const std::size_t held = user->Input.HeldBytes();
+    if (user != nullptr && !user->Closing) {
+        HandleText(*user, text);
+    }
+}
+
+void Lobby::HandleText(User& user, std::string& text) {
+    for (const std::string& line : SplitTranscriptLines(text)) {
+        if (user.Closing) {
+            break;
+        }
+        HandleChatLine(user, line);
+    }
+    text.clear();
+}
+
+void Lobby::HandleInput(User& user, std::string_view bytes, std::string& text) {
+    const std::vector<FrameEvent> events = user.Input.Push(bytes);
+    const std::size_t held = user.Input.HeldBytes();
     if (held > limits_.MaxCommandBytes) {
-        CloseUser(*user, CloseMode::Now, "command over the size limit");
+        CloseUser(user, CloseMode::Now, "command over the size limit");
         return;
     }
     if (held > limits_.MaxPendingBytes) {
-        CloseUser(*user, CloseMode::Now, "unfinished input over the limit");
+        CloseUser(user, CloseMode::Now, "unfinished input over the limit");
         return;
     }
     for (const FrameEvent& event : events) {
         if (event.Type == FrameEvent::Kind::Command) {
             // Separator, name, "(", arguments, ")".
             if (event.Name.size() + event.Arguments.size() + 3 > limits_.MaxCommandBytes) {
-                CloseUser(*user, CloseMode::Now, "command over the size limit");
+                CloseUser(user, CloseMode::Now, "command over the size limit");
                 return;
             }
-            HandleCommand(*user, event.Name, event.Arguments);
+            HandleText(user, text);
+            HandleCommand(user, event.Name, event.Arguments);
         } else {
-            for (const std::string& line : SplitTranscriptLines(event.Text)) {
-                HandleChatLine(*user, line);
-            }
+            text += event.Text;
         }
-        if (user->Closing) {
+        if (user.Closing) {
             return;
         }
     }

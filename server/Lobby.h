@@ -63,6 +63,10 @@ public:
 private:
     using Handler = void (Lobby::*)(User&, std::string_view arguments);
 
+    // One piece of a connection's input, through the codec and on to the handlers; plain
+    // text is collected in `text` until the next command or the end of the input.
+    void HandleInput(User& user, std::string_view bytes, std::string& text);
+    void HandleText(User& user, std::string& text);
     void HandleCommand(User& user, const std::string& name, std::string_view arguments);
     void HandleChatLine(User& user, std::string_view line);
     void HandleClientVer(User& user, std::string_view arguments);

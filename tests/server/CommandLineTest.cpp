@@ -1,0 +1,95 @@
+// Starting and stopping the server, its greeting, the version check and its log.
+#include "LobbyFixture.h"
+
+namespace dorvash::server::test {
+namespace {
+
+TEST(ServerCommandLine, HelpPrintsTheUsageAndExitsCleanly) {
+    const RunResult run = RunServer({"--help"});
+    EXPECT_EQ(run.ExitStatus, 0);
+    EXPECT_NE(run.Output.find("--max-per-address"), std::string::npos) << run.Output;
+}
+
+TEST(ServerCommandLine, BadOptionsAreRefusedWithAMessage) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--colour", "red"},
+        {"--port"},
+        {"--port", "70000"},
+        {"--max-clients", "0"},
+        {"--bind", "not-an-address", "--port", "0"},
+    };
+    for (const auto& arguments : bad) {
+        const RunResult run = RunServer(arguments);
+        EXPECT_NE(run.ExitStatus, 0) << arguments[0];
+        EXPECT_NE(run.Errors.find("dorvash-server: "), std::string::npos) << run.Errors;
+        EXPECT_EQ(run.Output.find("listening on"), std::string::npos);
+    }
+}
+
+TEST_F(LobbyTest, GreetsEveryConnectionWithItsVersion) {
+    TestClient client(server_->Port());
+    EXPECT_TRUE(client.Expect(Cmd("update(2.6.4)")));
+    EXPECT_EQ(client.Pending(), "");
+}
+
+TEST_F(LobbyTest, ClientsOlderThanTwoAreToldSoAndClosed) {
+    const struct {
+        const char* version;
+        bool old;
+    } cases[] = {
+        {"1.9.9", true},  {"0.0.37", true}, {"", true},      {"two", true},
+        {"2.0.0", false}, {"2.6.4", false}, {" 3.0", false}, {"10.0.0", false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string nick = "User" + std::to_string(++n);
+        TestClient client(server_->Port());
+        ASSERT_TRUE(client.Expect(Cmd("update(2.6.4)")));
+        client.Send(Cmd(std::string("clientver(") + c.version + ")"));
+        if (c.old) {
+            EXPECT_TRUE(client.Expect(Cmd("oldver()"))) << c.version;
+            EXPECT_TRUE(client.ExpectClosed()) << c.version;
+        } else {
+            EXPECT_EQ(client.Join(nick), nick) << c.version;
+            EXPECT_TRUE(client.Expect(Cmd("addnick(" + nick + ",0)"))) << c.version;
+        }
+    }
+}
+
+TEST_F(LobbyTest, TerminateClosesEveryConnectionAndExitsZero) {
+    auto ann = Join("Ann");
+    auto bob = Join("Bob");
+    EXPECT_EQ(server_->Terminate(), 0);
+    EXPECT_TRUE(ann->ExpectClosed());
+    EXPECT_TRUE(bob->ExpectClosed());
+}
+
+TEST_F(LobbyTest, LogsConnectionsNamesAndGamesButNeverChat) {
+    auto ann = Join("Ann");
+    auto bob = Join("Bob");
+    Pair(*ann, *bob);
+    ann->Send("the secret plan\r\n");
+    ASSERT_TRUE(bob->Expect("Ann: the secret plan\r\n"));
+    bob->Send(Cmd("end(Ann,Bob)"));
+    ASSERT_TRUE(ann->Expect(Cmd("end(Ann,Bob)")));
+    ann.reset();
+    ASSERT_TRUE(bob->Expect(Cmd("removenick(Ann)")));
+    ASSERT_EQ(server_->Terminate(), 0);
+
+    const std::string log = server_->Log();
+    for (const char* event : {"connect #1 127.0.0.1:", "nick #1 Ann", "nick #2 Bob",
+                              "game start Ann vs Bob", "game end Bob vs Ann", "disconnect #1"}) {
+        EXPECT_NE(log.find(event), std::string::npos) << event << " in\n" << log;
+    }
+    EXPECT_EQ(log.find("secret"), std::string::npos) << log;
+    // Every line starts with a UTC timestamp.
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at < log.size(); at = log.find('\n', at) + 1, ++lines) {
+        EXPECT_EQ(log.substr(at + 4, 1), "-");
+        EXPECT_EQ(log.substr(at + 19, 2), "Z ") << log.substr(at, 40);
+    }
+    EXPECT_GE(lines, 6u);
+}
+
+} // namespace
+} // namespace dorvash::server::test

@@ -1,0 +1,167 @@
+#include "ServerProcess.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace dorvash::server::test {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string TempPath() {
+    char path[] = "/tmp/dorvash-server-test-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0) {
+        throw std::runtime_error("mkstemp failed");
+    }
+    close(fd);
+    return path;
+}
+
+// Starts the server with stdout into a pipe (returned) and stderr into `errorPath`.
+pid_t Spawn(const std::vector<std::string>& arguments, int& stdoutRead,
+            const std::string& errorPath) {
+    int out[2];
+    if (pipe(out) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> all = {DORVASH_SERVER_PATH};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) {
+        argv.push_back(a.data());
+    }
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    const int failed =
+        posix_spawn(&pid, DORVASH_SERVER_PATH, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (failed != 0) {
+        close(out[0]);
+        throw std::runtime_error("cannot start " DORVASH_SERVER_PATH);
+    }
+    stdoutRead = out[0];
+    return pid;
+}
+
+// Reads from `fd` until EOF, or until `stopAt` appears, or the deadline.
+std::string ReadPipe(int fd, const std::string& stopAt, std::chrono::milliseconds limit) {
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (stopAt.empty() || text.find(stopAt) == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left <= 0ms) {
+            break;
+        }
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+            break;
+        }
+        char buffer[4096];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
+// Waits at most `limit` for the child; its exit status, or -1.
+int WaitForExit(pid_t pid, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    return -1;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+ServerProcess::ServerProcess(const std::vector<std::string>& extraOptions) : logPath_(TempPath()) {
+    std::vector<std::string> arguments = {"--bind", "127.0.0.1", "--port", "0"};
+    arguments.insert(arguments.end(), extraOptions.begin(), extraOptions.end());
+    int out = -1;
+    pid_ = Spawn(arguments, out, logPath_);
+    const std::string line = ReadPipe(out, "\n", 5000ms);
+    close(out);
+    const std::string prefix = "listening on 127.0.0.1:";
+    if (line.rfind(prefix, 0) != 0 || line.back() != '\n') {
+        throw std::runtime_error("no listening line, got: " + line);
+    }
+    listeningLine_ = line.substr(0, line.size() - 1);
+    port_ = static_cast<unsigned short>(std::stoi(listeningLine_.substr(prefix.size())));
+}
+
+ServerProcess::~ServerProcess() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        WaitForExit(pid_, 5000ms);
+    }
+    std::remove(logPath_.c_str());
+}
+
+int ServerProcess::Terminate() {
+    kill(pid_, SIGTERM);
+    const int status = WaitForExit(pid_, 5000ms);
+    if (status >= 0) {
+        pid_ = -1;
+    }
+    return status;
+}
+
+std::string ServerProcess::Log() const {
+    return ReadFile(logPath_);
+}
+
+RunResult RunServer(const std::vector<std::string>& arguments) {
+    const std::string errorPath = TempPath();
+    int out = -1;
+    RunResult result;
+    const pid_t pid = Spawn(arguments, out, errorPath);
+    result.Output = ReadPipe(out, "", 5000ms);
+    close(out);
+    result.ExitStatus = WaitForExit(pid, 5000ms);
+    if (result.ExitStatus < 0) {
+        kill(pid, SIGKILL);
+        WaitForExit(pid, 5000ms);
+    }
+    result.Errors = ReadFile(errorPath);
+    std::remove(errorPath.c_str());
+    return result;
+}
+
+} // namespace dorvash::server::test

@@ -1,0 +1,41 @@
+#pragma once
+// Runs the real dorvash-server on 127.0.0.1 with a port the system picks.
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace dorvash::server::test {
+
+class ServerProcess {
+public:
+    // Starts the server with --bind 127.0.0.1 --port 0 and the extra options, and waits
+    // (at most 5 s) for its "listening on" line.
+    explicit ServerProcess(const std::vector<std::string>& extraOptions = {});
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    unsigned short Port() const { return port_; }
+    const std::string& ListeningLine() const { return listeningLine_; }
+    // Sends SIGTERM and waits at most 5 s; the exit status, or -1 when it did not exit.
+    int Terminate();
+    // Everything the server wrote to standard error so far.
+    std::string Log() const;
+
+private:
+    pid_t pid_ = -1;
+    unsigned short port_ = 0;
+    std::string listeningLine_;
+    std::string logPath_;
+};
+
+// Runs the server with these arguments to the end (at most 5 s): exit status and stdout.
+struct RunResult {
+    int ExitStatus = -1;
+    std::string Output;
+    std::string Errors;
+};
+RunResult RunServer(const std::vector<std::string>& arguments);
+
+} // namespace dorvash::server::test

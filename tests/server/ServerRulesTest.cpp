@@ -1,0 +1,194 @@
+// The server's rules that need no socket: names, texts passed on, flood control, options.
+#include "ChatText.h"
+#include "NickRules.h"
+#include "ServerOptions.h"
+#include "TokenBucket.h"
+#include "net/protocol/FrameCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace dorvash::server {
+namespace {
+
+TEST(NickRules, ValidNames) {
+    const struct {
+        std::string name;
+        bool valid;
+    } cases[] = {
+        {"Ann", true},
+        {"x", true},
+        {std::string(16, 'a'), true},
+        {"Zo\xEB", true},
+        {"two words", true},
+        {"", false},
+        {std::string(17, 'a'), false},
+        {" Ann", false},
+        {"Ann\t", false},
+        {"a,b", false},
+        {"a(b", false},
+        {"a)b", false},
+        {"a:b", false},
+        {"a|b", false},
+        {"a\"b", false},
+        {"a\xA9", false},
+        {"a\xAE", false},
+        {"a\x01", false},
+        {"a\x7F", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsValidNick(c.name), c.valid) << c.name;
+    }
+}
+
+TEST(NickRules, MadeNamesAreValidAndFree) {
+    const std::set<std::string> takenFolded = {"ann", "ann1", "guest1", "sixteenlettersxx",
+                                               "sixteenlettersx1"};
+    const auto taken = [&](std::string_view nick) { return takenFolded.count(FoldCase(nick)) > 0; };
+    const struct {
+        const char* wanted;
+        const char* made;
+    } cases[] = {
+        {"Bob", "Bob"},
+        {"ANN", "ANN2"},
+        {" a(n)n ", "ann2"},
+        {"", "Guest2"},
+        {"\xA9\xAE,:|\"", "Guest2"},
+        {"SixteenLettersXX", "SixteenLettersX2"},
+        // Cutting may leave a blank at the end, which is trimmed too.
+        {"Fifteen letter  tail", "Fifteen letter"},
+    };
+    for (const auto& c : cases) {
+        const std::string made = MakeNick(c.wanted, taken);
+        EXPECT_EQ(made, c.made) << c.wanted;
+        EXPECT_TRUE(IsValidNick(made)) << made;
+        EXPECT_FALSE(taken(made)) << made;
+    }
+}
+
+TEST(NickRules, FoldCaseCoversLatin1Capitals) {
+    EXPECT_EQ(FoldCase("AnN \xC0\xDE\xD7\xDF"), "ann \xE0\xFE\xD7\xDF");
+}
+
+TEST(ChatText, CommandTextCannotCloseOrOpenACommand) {
+    const struct {
+        const char* text;
+        const char* cleaned;
+    } cases[] = {
+        {"plain, text", "plain, text"},
+        {"(balanced (nested))", "(balanced (nested))"},
+        {"x)\xA9sys(forged)", "xsys(forged)"},
+        {"open (never closed", "open never closed"},
+        {")(", ""},
+        {"a((b)", "a(b)"},
+        {"tab\there\r\n", "tabhere"},
+    };
+    for (const auto& c : cases) {
+        const std::string cleaned = CleanCommandText(c.text);
+        EXPECT_EQ(cleaned, c.cleaned) << c.text;
+        // Framed as a command, it is exactly one command and no plain text.
+        FrameCodec codec(FrameCodecOptions{FramingMode::Client});
+        const auto events = codec.Push("\xA9sys(" + cleaned + ")");
+        ASSERT_EQ(events.size(), 1u) << c.text;
+        EXPECT_EQ(events[0].Arguments, cleaned);
+    }
+}
+
+TEST(ChatText, ChatLinesAreCutAndTrimmed) {
+    EXPECT_EQ(CleanChatLine(std::string(399, 'x') + "  yz"), std::string(399, 'x'));
+    EXPECT_EQ(CleanChatLine(" \x01\xA9 "), "");
+    EXPECT_EQ(CleanChatLine("caf\xE9 \xA9ok"), "caf\xE9 ok");
+    EXPECT_TRUE(IsResultLine("*** Ann (playing Blue) has defeated Bob! ***"));
+    EXPECT_FALSE(IsResultLine("**** not a result"));
+}
+
+TEST(TokenBucket, BurstThenSteadyRateNeverAboveTheBurst) {
+    const Clock::time_point start{};
+    TokenBucket bucket(3, 2, start);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(bucket.TryTake(start)) << i;
+    }
+    EXPECT_FALSE(bucket.TryTake(start));
+    EXPECT_FALSE(bucket.TryTake(start + std::chrono::milliseconds(400)));
+    EXPECT_TRUE(bucket.TryTake(start + std::chrono::milliseconds(500)));
+    // A long pause refills to the burst and no further.
+    const Clock::time_point later = start + std::chrono::hours(1);
+    int taken = 0;
+    while (bucket.TryTake(later) && taken < 100) {
+        ++taken;
+    }
+    EXPECT_EQ(taken, 3);
+    // A clock that steps back gives nothing back.
+    EXPECT_FALSE(bucket.TryTake(start));
+}
+
+TEST(ServerOptions, DefaultsAndEveryOption) {
+    const ParsedOptions defaults = ParseServerOptions({});
+    EXPECT_EQ(defaults.Options.BindAddress, "0.0.0.0");
+    EXPECT_EQ(defaults.Options.Port, 9090);
+    EXPECT_EQ(defaults.Options.MaxClients, 10000u);
+    EXPECT_EQ(defaults.Options.MaxPerAddress, 16u);
+    EXPECT_EQ(defaults.Options.Limits.MaxCommandBytes, 8192u);
+    EXPECT_EQ(defaults.Options.Limits.MaxPendingBytes, 65536u);
+    EXPECT_EQ(defaults.Options.Limits.MaxQueuedBytes, 1048576u);
+
+    const ParsedOptions set = ParseServerOptions({"--bind",
+                                                  "127.0.0.1",
+                                                  "--port",
+                                                  "0",
+                                                  "--max-clients",
+                                                  "5",
+                                                  "--max-per-address",
+                                                  "2",
+                                                  "--max-command",
+                                                  "100",
+                                                  "--max-pending",
+                                                  "200",
+                                                  "--max-queued",
+                                                  "4096",
+                                                  "--command-burst",
+                                                  "60",
+                                                  "--command-rate",
+                                                  "2.5",
+                                                  "--chat-burst",
+                                                  "4",
+                                                  "--chat-rate",
+                                                  "0.4"});
+    ASSERT_EQ(set.Error, "");
+    const ServerOptions& o = set.Options;
+    EXPECT_EQ(o.BindAddress, "127.0.0.1");
+    EXPECT_EQ(o.Port, 0);
+    EXPECT_EQ(o.MaxClients, 5u);
+    EXPECT_EQ(o.MaxPerAddress, 2u);
+    EXPECT_EQ(o.Limits.MaxCommandBytes, 100u);
+    EXPECT_EQ(o.Limits.MaxPendingBytes, 200u);
+    EXPECT_EQ(o.Limits.MaxQueuedBytes, 4096u);
+    EXPECT_EQ(o.Limits.CommandBurst, 60);
+    EXPECT_EQ(o.Limits.CommandsPerSecond, 2.5);
+    EXPECT_EQ(o.Limits.ChatBurst, 4);
+    EXPECT_EQ(o.Limits.ChatLinesPerSecond, 0.4);
+}
+
+TEST(ServerOptions, WrongCommandLinesSayWhy) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* error;
+    } cases[] = {
+        {{"--what"}, "unknown option --what"},
+        {{"--port"}, "--port needs a value"},
+        {{"--port", "65536"}, "bad value for --port: 65536"},
+        {{"--port", "12ab"}, "bad value for --port: 12ab"},
+        {{"--max-clients", "0"}, "bad value for --max-clients: 0"},
+        {{"--max-per-address", "-1"}, "bad value for --max-per-address: -1"},
+        {{"--chat-rate", "0"}, "bad value for --chat-rate: 0"},
+        {{"--bind", ""}, "bad value for --bind: "},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseServerOptions(c.arguments).Error, c.error) << c.arguments[0];
+    }
+    EXPECT_TRUE(ParseServerOptions({"--port", "1", "--help"}).ShowHelp);
+}
+
+} // namespace
+} // namespace dorvash::server

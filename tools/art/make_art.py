@@ -10,9 +10,12 @@ import os
 import sys
 
 import help_diagrams
+from icon import SIZE as ICON_SIZE
+from icon import icon_layers, make_icon
 from pieces import SIZE, make_piece
+from raster import GREEN, Canvas, bmp_bytes, png_bytes, svg_text
 from schemes import SCHEMES, dps_text
-from raster import GREEN, Canvas, bmp_bytes, png_bytes
+from splash import make_splash
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_ASSETS = os.path.normpath(os.path.join(HERE, "..", "..", "assets"))
@@ -80,11 +83,20 @@ def refresh_help_diagrams(assets, target=None):
         write(os.path.join(target, "help", page), "".join(out))
 
 
+def make_splash_and_icon(assets):
+    write(os.path.join(assets, "splash.png"), png_bytes(make_splash()))
+    picture, alpha = make_icon()
+    write(os.path.join(assets, "icons", "dorvash.png"), png_bytes(picture, alpha=alpha))
+    write(os.path.join(assets, "icons", "dorvash.svg"), svg_text(ICON_SIZE, ICON_SIZE,
+                                                                 icon_layers()))
+
+
 def main(argv):
     assets = argv[1] if len(argv) > 1 else DEFAULT_ASSETS
     make_builtin_pieces(assets)
     make_schemes(assets)
     make_help_pictures(assets)
+    make_splash_and_icon(assets)
     refresh_help_diagrams(DEFAULT_ASSETS, assets)
 
 

@@ -6,7 +6,7 @@ shoulders, the Pawn is short with a plain round head. Blue and Red differ only i
 Coordinates are in pixels of the 32 x 32 picture.
 """
 
-from raster import GREEN, Canvas, Ellipse, Polygon, Stroke, rect
+from raster import GREEN, Canvas, Ellipse, Polygon, Stroke, rect, transform
 
 SIZE = 32
 
@@ -93,3 +93,25 @@ def make_piece(side, kind):
     canvas.outline(lambda c: c != GREEN, dark, GREEN)
     canvas.paint([(s, dark) for s in details()])
     return canvas
+
+
+def _outline_of(shape, width):
+    """Shapes that cover `shape` grown by `width` on every side."""
+    if isinstance(shape, Ellipse):
+        return [Ellipse(shape.cx, shape.cy, shape.rx + width, shape.ry + width)]
+    if isinstance(shape, Stroke):
+        return [Stroke(*shape.a, *shape.b, 2 * (shape.r + width))]
+    pts = shape.points
+    return [shape] + [Stroke(*pts[i - 1], *pts[i], 2 * width) for i in range(len(pts))]
+
+
+def figure_layers(side, kind, scale, dx, dy, outline=1.0):
+    """The figure as smooth vector layers, for pictures drawn larger than the board's
+    (the about box and the icon): outline first, then the body, then the details."""
+    body_colour, dark = SIDE_COLOURS[side]
+    body, details = FIGURES[kind]
+    shapes = [transform(s, scale, dx, dy) for s in body()]
+    layers = [(o, dark) for s in shapes for o in _outline_of(s, outline * scale)]
+    layers += [(s, body_colour) for s in shapes]
+    layers += [(transform(s, scale, dx, dy), dark) for s in details()]
+    return layers

@@ -39,7 +39,7 @@ class Polygon:
 
     def svg(self, fill):
         pts = " ".join(f"{_num(x)},{_num(y)}" for x, y in self.points)
-        return f'<polygon points="{pts}" fill="{fill}"/>'
+        return f'<polygon points="{pts}" fill="{fill}" stroke="none"/>'
 
 
 class Ellipse:
@@ -58,9 +58,9 @@ class Ellipse:
     def svg(self, fill):
         if self.rx == self.ry:
             return (f'<circle cx="{_num(self.cx)}" cy="{_num(self.cy)}" r="{_num(self.rx)}" '
-                    f'fill="{fill}"/>')
+                    f'fill="{fill}" stroke="none"/>')
         return (f'<ellipse cx="{_num(self.cx)}" cy="{_num(self.cy)}" rx="{_num(self.rx)}" '
-                f'ry="{_num(self.ry)}" fill="{fill}"/>')
+                f'ry="{_num(self.ry)}" fill="{fill}" stroke="none"/>')
 
 
 class Stroke:
@@ -220,15 +220,18 @@ def bmp_bytes(canvas):
     return file_header + info_header + bytes(data)
 
 
-def png_bytes(canvas, transparent=None):
-    """A PNG: RGB, or RGBA with every pixel of the colour `transparent` fully clear."""
-    channels = 4 if transparent is not None else 3
+def png_bytes(canvas, transparent=None, alpha=None):
+    """A PNG: RGB; or RGBA, with every pixel of the colour `transparent` fully clear, or with
+    the opacity of each pixel taken from the grey level of the canvas `alpha`."""
+    channels = 4 if transparent is not None or alpha is not None else 3
     raw = bytearray()
-    for row in canvas.pixels:
+    for y, row in enumerate(canvas.pixels):
         raw.append(0)
-        for px in row:
+        for x, px in enumerate(row):
             raw += bytes(px)
-            if channels == 4:
+            if alpha is not None:
+                raw.append(alpha.pixels[y][x][0])
+            elif transparent is not None:
                 raw.append(0 if tuple(px) == tuple(transparent) else 255)
 
     def chunk(kind, body):
@@ -270,3 +273,48 @@ def read_bmp(data):
     if bottom_up:
         rows.reverse()
     return width, height, rows
+
+
+def read_png(data):
+    """Reads back an 8-bit RGB or RGBA PNG (not interlaced) as (width, height, channels,
+    rows of pixel tuples)."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG")
+    pos, idat, header = 8, b"", None
+    while pos < len(data):
+        (length,) = struct.unpack_from(">I", data, pos)
+        kind = data[pos + 4:pos + 8]
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    width, height, depth, colour_type, _, _, interlace = header
+    if depth != 8 or colour_type not in (2, 6) or interlace:
+        raise ValueError("only 8-bit RGB or RGBA PNGs without interlacing")
+    channels = 3 if colour_type == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        start = y * (stride + 1)
+        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = prev[i]
+            c = prev[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+                line[i] = (line[i] + pred) & 255
+        rows.append([tuple(line[x * channels:(x + 1) * channels]) for x in range(width)])
+        prev = line
+    return width, height, channels, rows

@@ -13,7 +13,9 @@ import tempfile
 import unittest
 
 import make_art
-from raster import GREEN, read_bmp
+import xml.etree.ElementTree as ElementTree
+
+from raster import GREEN, read_bmp, read_png
 
 ASSETS = make_art.DEFAULT_ASSETS
 SIDES = {"blue": (0, 0, 255), "red": (255, 0, 0)}
@@ -191,6 +193,50 @@ class SchemeFiles(unittest.TestCase):
                 sizes = {load_bmp(os.path.join(ASSETS, "schemes", name, f"{s}{k}.bmp"))[:2]
                          for s in SIDES for k in KINDS}
                 self.assertEqual(len(sizes), 1)
+
+
+def load_png(rel):
+    with open(os.path.join(ASSETS, rel), "rb") as f:
+        return read_png(f.read())
+
+
+class AboutPictureIconAndDesktopEntry(unittest.TestCase):
+    def test_about_picture_is_300_by_225_and_not_blank(self):
+        w, h, _, rows = load_png("splash.png")
+        self.assertEqual((w, h), (300, 225))
+        self.assertGreater(len({px for row in rows for px in row}), 50)
+
+    def test_icon_png_is_256_square_clear_at_the_corners_and_solid_inside(self):
+        w, h, channels, rows = load_png(os.path.join("icons", "dorvash.png"))
+        self.assertEqual((w, h, channels), (256, 256, 4))
+        for x, y in ((0, 0), (255, 0), (0, 255), (255, 255)):
+            self.assertEqual(rows[y][x][3], 0)
+        self.assertEqual(rows[128][128][3], 255)
+        self.assertEqual(rows[20][128][3], 255)
+
+    def test_icon_png_pictures_the_blue_master_in_the_middle(self):
+        _, _, _, rows = load_png(os.path.join("icons", "dorvash.png"))
+        blue = sum(1 for row in rows[60:220] for px in row[60:196] if px[:3] == (0, 0, 255))
+        self.assertGreater(blue, 5000)
+
+    def test_icon_svg_is_well_formed_and_256_square(self):
+        root = ElementTree.parse(os.path.join(ASSETS, "icons", "dorvash.svg")).getroot()
+        self.assertEqual(root.tag, "{http://www.w3.org/2000/svg}svg")
+        self.assertEqual((root.get("width"), root.get("height")), ("256", "256"))
+        self.assertEqual(root.get("viewBox"), "0 0 256 256")
+        self.assertGreater(len(root), 20)
+
+    def test_desktop_entry_starts_the_program_with_its_icon(self):
+        with open(os.path.join(ASSETS, "dorvash.desktop"), encoding="utf-8") as f:
+            lines = f.read().splitlines()
+        self.assertEqual(lines[0], "[Desktop Entry]")
+        entries = dict(line.split("=", 1) for line in lines[1:] if line and "=" in line)
+        self.assertEqual(len(entries), len([line for line in lines[1:] if line]))
+        for key, value in (("Type", "Application"), ("Name", "Dorvash"), ("Exec", "dorvash"),
+                           ("Icon", "dorvash"), ("Categories", "Game;BoardGame;")):
+            with self.subTest(key=key):
+                self.assertEqual(entries.get(key), value)
+        self.assertTrue(entries.get("Comment"))
 
 
 class GeneratedFilesAreCurrent(unittest.TestCase):

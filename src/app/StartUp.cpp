@@ -2,6 +2,7 @@
 
 #include "app/MainLoop.h"
 #include "display/Resources.h"
+#include "net/Transcript.h"
 #include "storage/AppDir.h"
 #include "storage/IniFile.h"
 #include "storage/SettingsFile.h"
@@ -25,6 +26,14 @@ void Program::StartUp() {
     LoadClientOptions(ini, appDir_, settings_);
 
     window_ = std::make_unique<frmMain>(game_, settings_, dialogs_, appDir_);
+    internet_ = std::make_unique<InternetPlay>(
+        game_, settings_, window_->GameEngine(), dialogs_, appDir_, &iniErrors_,
+        [window = window_.get()](Colour colour) {
+            QPalette palette = window->Label1[1]->palette();
+            palette.setColor(QPalette::WindowText, ColourFromSetting(colour));
+            window->Label1[1]->setPalette(palette);
+        });
+    window_->SetNetworkLink(internet_.get());
     WindowGeometry geometry = window_->GeometryTwips();
     LoadPosition(ini, appDir_, geometry);
     window_->ApplyGeometryTwips(geometry);

@@ -4,6 +4,7 @@
 #include "dialogs/DialogService.h"
 #include "engine/GameState.h"
 #include "engine/Settings.h"
+#include "net/InternetPlay.h"
 #include "ui/DialogAdapters.h"
 #include "ui/MainWindow.h"
 
@@ -32,6 +33,8 @@ private:
     Game game_;
     DialogIniErrorSink iniErrors_;
     std::unique_ptr<frmMain> window_;
+    // Internet play; gone before the window it serves.
+    std::unique_ptr<InternetPlay> internet_;
 };
 
 } // namespace dorvash

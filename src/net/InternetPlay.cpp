@@ -5,24 +5,14 @@
 
 namespace dorvash {
 
-namespace {
-
-ClientEnvironment WithLobby(ClientEnvironment environment, LobbyState& lobby) {
-    return ClientEnvironment{lobby,
-                             environment.State,
-                             environment.Options,
-                             environment.GameEngine,
-                             environment.Dialogs,
-                             environment.AppDir,
-                             environment.Ini,
-                             environment.SideLabelColour,
-                             environment.ServerPort};
-}
-
-} // namespace
-
-InternetPlay::InternetPlay(const ClientEnvironment& environment, QObject* parent)
-    : QObject(parent), environment_(WithLobby(environment, lobby_)) {}
+InternetPlay::InternetPlay(Game& game, Settings& settings, Engine& engine, DialogService& dialogs,
+                           std::string appDir, IniErrorSink* iniErrors,
+                           std::function<void(Colour)> sideLabelColour, QObject* parent)
+    : QObject(parent), environment_{lobby_,    game,
+                                    settings,  engine,
+                                    dialogs,   std::move(appDir),
+                                    iniErrors, std::move(sideLabelColour),
+                                    kLobbyPort} {}
 
 InternetPlay::~InternetPlay() {
     delete client_.data();

@@ -14,8 +14,11 @@ namespace dorvash {
 class InternetPlay : public QObject, public NetworkLink {
     Q_OBJECT
 public:
-    // `environment.Lobby` is ignored: the lobby state lives here, for the whole run.
-    explicit InternetPlay(const ClientEnvironment& environment, QObject* parent = nullptr);
+    // The lobby state lives here, for the whole run; `iniErrors` may be null (the lobby
+    // window's position is then not kept), and so may `sideLabelColour`.
+    InternetPlay(Game& game, Settings& settings, Engine& engine, DialogService& dialogs,
+                 std::string appDir, IniErrorSink* iniErrors,
+                 std::function<void(Colour)> sideLabelColour, QObject* parent = nullptr);
     ~InternetPlay() override;
 
     // The open lobby window, or null.

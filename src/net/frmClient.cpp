@@ -9,6 +9,7 @@
 #include "net/frmEnterIP.h"
 #include "net/protocol/CommandForm.h"
 #include "net/protocol/LobbyState.h"
+#include "storage/IniFile.h"
 #include "storage/SettingsFile.h"
 
 #include <QAction>
@@ -143,25 +144,27 @@ void frmClient::AsyncSocket1_Read(const std::string& text) {
 }
 
 void frmClient::LoadClientPosition() {
-    if (env_.Ini == nullptr) {
+    if (env_.IniErrors == nullptr) {
         return;
     }
+    IniFile ini(*env_.IniErrors);
     const double tpp = TwipsPerPixel(this);
     WindowGeometry geometry{PixelsToTwips(pos().x(), tpp), PixelsToTwips(pos().y(), tpp),
                             PixelsToTwips(width(), tpp), PixelsToTwips(height(), tpp)};
-    dorvash::LoadClientPosition(*env_.Ini, env_.AppDir, geometry);
+    dorvash::LoadClientPosition(ini, env_.AppDir, geometry);
     move(TwipsToPixels(geometry.Left, tpp), TwipsToPixels(geometry.Top, tpp));
     resize(TwipsToPixels(geometry.Width, tpp), TwipsToPixels(geometry.Height, tpp));
 }
 
 void frmClient::SaveClientPosition() {
-    if (env_.Ini == nullptr) {
+    if (env_.IniErrors == nullptr) {
         return;
     }
+    IniFile ini(*env_.IniErrors);
     const double tpp = TwipsPerPixel(this);
     const WindowGeometry geometry{PixelsToTwips(pos().x(), tpp), PixelsToTwips(pos().y(), tpp),
                                   PixelsToTwips(width(), tpp), PixelsToTwips(height(), tpp)};
-    dorvash::SaveClientPosition(*env_.Ini, env_.AppDir, geometry);
+    dorvash::SaveClientPosition(ini, env_.AppDir, geometry);
 }
 
 frmClient::~frmClient() = default;

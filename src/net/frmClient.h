@@ -29,7 +29,7 @@ namespace dorvash {
 
 class DialogService;
 class Engine;
-class IniFile;
+class IniErrorSink;
 struct Game;
 struct LobbyState;
 struct Settings;
@@ -43,8 +43,9 @@ struct ClientEnvironment {
     DialogService& Dialogs;
     // Home of "servers.txt" and the settings file.
     std::string AppDir;
-    // Where the window's position is kept; none keeps it nowhere.
-    IniFile* Ini = nullptr;
+    // Reports misuse of the settings file; without one the window's position is neither read
+    // nor saved.
+    IniErrorSink* IniErrors = nullptr;
     // Colours the main window's "Player is..." label.
     std::function<void(Colour)> SideLabelColour;
     quint16 ServerPort = kLobbyPort;

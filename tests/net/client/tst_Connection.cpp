@@ -54,7 +54,7 @@ private slots:
     void cancelledServerDialogLeavesNoWindow() {
         QFETCH(int, answer);
         ClientFixture f;
-        InternetPlay play(f.Environment());
+        InternetPlay play(f.State, f.Options, *f.GameEngine, f.Dialogs, f.AppDir, nullptr, nullptr);
         if (answer == 0) {
             f.Dialogs.DialogHandlers.push_back(PressEscape);
         } else if (answer == 1) {
@@ -84,7 +84,8 @@ private slots:
     void secondCommandOnlyBringsTheWindowForward() {
         ClientFixture f;
         LoopbackServer server;
-        InternetPlay play(f.Environment(server.Port()));
+        InternetPlay play(f.State, f.Options, *f.GameEngine, f.Dialogs, f.AppDir, nullptr, nullptr);
+        play.SetServerPort(server.Port());
         f.Dialogs.DialogHandlers.push_back(AnswerServerDialog("127.0.0.1"));
         play.ConnectToInternet();
         frmClient* first = play.Client();

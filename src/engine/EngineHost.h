@@ -40,7 +40,8 @@ public:
     virtual PixelSize BoardInnerSize() const = 0;
 
     virtual void DrawBoard() = 0;
-    // Slides piece `slot` to the target square; returns when it has arrived.
+    // Slides piece `slot` to the target square; returns when it has arrived. The host keeps
+    // Game::Animating set meanwhile; the engine writes the final X and Y afterwards.
     virtual void AnimateMove(int16 slot, int16 targetX, int16 targetY) = 0;
     // Paints one square of a zone display in the colour of `kind`'s zone.
     virtual void MarkZoneSquare(int16 column, int16 row, int16 kind) = 0;

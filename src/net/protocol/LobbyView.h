@@ -53,6 +53,7 @@ public:
     virtual void SetInviteEnabled(bool enabled) = 0;
     virtual void SetBreakEnabled(bool enabled) = 0;
     // Closes the lobby window (the server is incompatible); its close handler runs as usual.
+    // Called from inside ProcessServerData: the LobbyClient must outlive the call (deleteLater).
     virtual void CloseWindow() = 0;
     // Text colour of the main window's side label Label1(1) ("Player is...").
     virtual void SetSideLabelColour(Colour colour) = 0;

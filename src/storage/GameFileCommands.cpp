@@ -72,6 +72,9 @@ GameFileCommands::GameFileCommands(Engine& engine, FileCommandUi& ui, std::strin
 
 void GameFileCommands::LoadGame() {
     Game& game = engine_.State();
+    if (game.Animating) {
+        return; // the running animation still moves a piece of the current table
+    }
     const auto chosen =
         ui_.AskOpenFile({"Load Game", kGameFilter, FolderOf(appDir_), game.GameFilePath});
     if (!chosen) {
@@ -107,6 +110,9 @@ void GameFileCommands::LoadGame() {
 }
 
 void GameFileCommands::SaveGame() {
+    if (engine_.State().Animating) {
+        return; // a piece between two squares is no position to save
+    }
     if (engine_.State().GameFileName.empty()) {
         SaveGameAs();
         return;
@@ -116,6 +122,9 @@ void GameFileCommands::SaveGame() {
 
 void GameFileCommands::SaveGameAs() {
     Game& game = engine_.State();
+    if (game.Animating) {
+        return;
+    }
     std::string preset = Trimmed(game.GameFileName);
     if (preset.empty()) {
         preset = DefaultSaveName(game, today_());

@@ -18,6 +18,7 @@ struct CalendarDate {
 // Today in local time.
 CalendarDate LocalToday();
 
+// While a move is animated the commands do nothing: the position is between two squares.
 class GameFileCommands {
 public:
     GameFileCommands(Engine& engine, FileCommandUi& ui, std::string appDir,

@@ -144,6 +144,29 @@ TEST_F(SaveCommandsTest, FailedSaveAsReportsTheErrorAndKeepsTheGamesFile) {
     EXPECT_EQ(me.ui.Errors.size(), 2u);
 }
 
+TEST_F(SaveCommandsTest, CommandsWaitForARunningAnimation) {
+    me.SaveAs(dir.File("anim.dsg"));
+    const std::string saved = Slurp(dir.File("anim.dsg"));
+    const auto pieces = game.Pieces;
+    game.Animating = true;
+    game.Pieces[1].X = 45000; // halfway between two squares
+    me.ui.FileAnswers = {dir.File("anim.dsg"), dir.File("other.dsg")};
+    me.commands.LoadGame();
+    me.commands.SaveGame();
+    me.commands.SaveGameAs();
+    EXPECT_TRUE(me.ui.OpenRequests.empty());
+    EXPECT_EQ(me.ui.SaveRequests.size(), 1u);
+    EXPECT_EQ(game.Pieces[1].X, 45000);
+    EXPECT_EQ(Slurp(dir.File("anim.dsg")), saved);
+    EXPECT_FALSE(Exists(dir.File("other.dsg")));
+
+    game.Animating = false;
+    game.Pieces = pieces;
+    me.engine.SetPlayer(kRed);
+    me.commands.SaveGame();
+    EXPECT_EQ(CrLfLines(Slurp(dir.File("anim.dsg")))[2], " 2 ") << "saving works again";
+}
+
 TEST_F(SaveCommandsTest, FailedPlainSaveReportsTheError) {
     game.GameFilePath = dir.File("gone/x.dsg");
     game.GameFileName = "gone/x.dsg";

@@ -1,0 +1,224 @@
+// The options reached through the game window's "&Options..." command: what the player sees
+// change at once on the board, the history list, the grid labels and the lobby window.
+
+#include "ui/options/OptionsCommand.h"
+#include "ui/options/frmClientOptions.h"
+
+#include "OptionsSandbox.h"
+#include "SettingsDiff.h"
+#include "net/frmClient.h"
+#include "net/protocol/LobbyState.h"
+#include "support/FakeDialogService.h"
+#include "ui/MainWindow.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+
+#include <memory>
+
+using namespace dorvash;
+using dorvash::testing::FakeDialogService;
+using dorvash::testing::OptionsSandbox;
+using dorvash::testing::SettingsDiff;
+
+namespace {
+
+// A game window with a fresh game, its program directory holding a copy of the shipped
+// schemes, as the build puts them beside the program.
+struct GameWindow {
+    GameWindow() {
+        QDir source(QStringLiteral(DORVASH_SCHEMES_DIR));
+        for (const QString& scheme : {QStringLiteral("classic"), QStringLiteral("stone")}) {
+            QDir().mkpath(Sandbox.Path(QStringLiteral("schemes/") + scheme));
+            QFile::copy(source.filePath(scheme + QStringLiteral(".dps")),
+                        Sandbox.Path(QStringLiteral("schemes/%1.dps").arg(scheme)));
+            for (const QString& picture : QDir(source.filePath(scheme)).entryList(QDir::Files)) {
+                QFile::copy(source.filePath(scheme + QLatin1Char('/') + picture),
+                            Sandbox.Path(QStringLiteral("schemes/%1/%2").arg(scheme, picture)));
+            }
+        }
+        settings.AnimateMoves = 0;
+        Window = std::make_unique<frmMain>(game, settings, Dialogs, Sandbox.AppDir());
+        Window->show();
+        Window->ShowGridLabels();
+        Window->LoadPiecePictures();
+        Window->GameEngine().NewGame();
+    }
+
+    // Runs "&Options..." with `edit` working the dialog, then OK or Cancel.
+    void RunOptions(std::function<void(frmClientOptions&)> edit, bool ok = true) {
+        Dialogs.DialogHandlers.push_back([edit, ok](QDialog& dialog) {
+            auto& options = static_cast<frmClientOptions&>(dialog);
+            dialog.show();
+            if (!QTest::qWaitForWindowExposed(&dialog)) {
+                return int(QDialog::Rejected);
+            }
+            edit(options);
+            QTest::mouseClick(ok ? options.btnOkay : options.btnCancel, Qt::LeftButton);
+            return dialog.result();
+        });
+        Window->mnuSetColors->trigger();
+    }
+
+    OptionsSandbox Sandbox;
+    Game game;
+    Settings settings;
+    FakeDialogService Dialogs;
+    std::unique_ptr<frmMain> Window;
+};
+
+void Tick(QCheckBox* box) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+}
+
+QImage Pixels(const QString& file) {
+    return QImage(file).convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+class tst_OptionsInWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void historyAndGridLabelsFollowAtOnce();
+    void shippedSchemeReachesTheBoard_data();
+    void shippedSchemeReachesTheBoard();
+    void cancelledSchemeLeavesTheBoard();
+    void transcriptFontReachesExistingText_data();
+    void transcriptFontReachesExistingText();
+};
+
+void tst_OptionsInWindow::historyAndGridLabelsFollowAtOnce() {
+    GameWindow game;
+    InstallOptionsCommand(*game.Window, game.Dialogs);
+    QVERIFY(!game.Window->lstHistory->isVisible());
+    QVERIFY(!game.Window->lblGrid[0]->isVisible());
+
+    game.RunOptions([](frmClientOptions& options) {
+        Tick(options.chkPlayOptions[3]); // "Show Move History"
+        Tick(options.chkPlayOptions[1]); // "Show Grid Labels"
+    });
+
+    QCOMPARE(game.Dialogs.Unanswered, 0);
+    QCOMPARE(game.settings.History, -1);
+    QVERIFY(game.Window->lstHistory->isVisible());
+    QVERIFY(game.Window->lblGrid[0]->isVisible());
+    QVERIFY(game.Window->lstHistory->geometry().right() < game.Window->width());
+}
+
+void tst_OptionsInWindow::shippedSchemeReachesTheBoard_data() {
+    QTest::addColumn<QString>("scheme");
+    QTest::newRow("Classic") << "classic";
+    QTest::newRow("Stone") << "stone";
+}
+
+void tst_OptionsInWindow::shippedSchemeReachesTheBoard() {
+    QFETCH(QString, scheme);
+    GameWindow game;
+    InstallOptionsCommand(*game.Window, game.Dialogs);
+    const QString file = game.Sandbox.Path(QStringLiteral("schemes/%1.dps").arg(scheme));
+    game.Dialogs.FileAnswers.push_back(file);
+    game.RunOptions([](frmClientOptions& options) {
+        options.cmbOptions->setCurrentIndex(3);
+        QTest::mouseClick(options.btnChangePictureScheme, Qt::LeftButton);
+    });
+
+    QVERIFY2(game.Dialogs.Boxes.empty(), "loading a shipped scheme reported a problem");
+    QCOMPARE(QString::fromStdString(game.settings.PictureScheme), file);
+    const PiecePictures& pictures = game.Window->Display().Pictures();
+    for (int16 kind = 1; kind <= 3; ++kind) {
+        const QString blue = QStringLiteral("schemes/%1/blue%2.bmp").arg(scheme).arg(kind);
+        const QString red = QStringLiteral("schemes/%1/red%2.bmp").arg(scheme).arg(kind);
+        // Stored relative to the program directory, and loaded from there.
+        QCOMPARE(QString::fromStdString(game.settings.BluePics[kind]), blue);
+        QCOMPARE(QString::fromStdString(game.settings.RedPics[kind]), red);
+        QVERIFY(!Pixels(game.Sandbox.Path(blue)).isNull());
+        QCOMPARE(pictures.picBlue(kind), Pixels(game.Sandbox.Path(blue)));
+        QCOMPARE(pictures.picRed(kind), Pixels(game.Sandbox.Path(red)));
+        QVERIFY(pictures.picBlue(kind) != pictures.picDefaultBlue(kind));
+    }
+    // The board was redrawn at the scheme's square size.
+    const int size = pictures.picBlue(1).width();
+    QCOMPARE(int(game.Window->Display().PieceSize()), size);
+    QCOMPARE(game.Window->Display().picBoard().width(), 8 * size);
+}
+
+void tst_OptionsInWindow::cancelledSchemeLeavesTheBoard() {
+    GameWindow game;
+    InstallOptionsCommand(*game.Window, game.Dialogs);
+    const Settings before = game.settings;
+    const QImage board = game.Window->Display().picBoard();
+    game.Dialogs.FileAnswers.push_back(game.Sandbox.Path(QStringLiteral("schemes/stone.dps")));
+    game.Dialogs.FileAnswers.push_back(game.Sandbox.Path(QStringLiteral("mine")));
+    game.RunOptions(
+        [](frmClientOptions& options) {
+            options.cmbOptions->setCurrentIndex(3);
+            QTest::mouseClick(options.btnChangePictureScheme, Qt::LeftButton);
+            QTest::mouseClick(options.btnSavePictureScheme, Qt::LeftButton);
+        },
+        false);
+
+    QCOMPARE(SettingsDiff(game.settings, before), QStringList());
+    QCOMPARE(game.Window->Display().picBoard(), board);
+    QCOMPARE(game.Window->Display().Pictures().picBlue(1),
+             game.Window->Display().Pictures().picDefaultBlue(1));
+    QVERIFY(QFileInfo(game.Sandbox.Path(QStringLiteral("mine.dps"))).isFile());
+}
+
+void tst_OptionsInWindow::transcriptFontReachesExistingText_data() {
+    QTest::addColumn<bool>("connected");
+    QTest::newRow("connected") << true;
+    QTest::newRow("not connected") << false;
+}
+
+void tst_OptionsInWindow::transcriptFontReachesExistingText() {
+    QFETCH(bool, connected);
+    GameWindow game;
+    LobbyState lobby;
+    ClientEnvironment environment{lobby,         game.game,
+                                  game.settings, game.Window->GameEngine(),
+                                  game.Dialogs,  game.Sandbox.AppDir(),
+                                  nullptr,       nullptr,
+                                  kLobbyPort};
+    frmClient client(environment);
+    client.show();
+    client.WriteTranscript("Bob: hello there\r\n", false);
+    client.WriteTranscript("*** Carol has logged on\r\n", true);
+    const QString textBefore = client.txtRX[0]->toPlainText();
+    game.game.Connected = connected;
+    InstallOptionsCommand(*game.Window, game.Dialogs, [&client] { client.ApplyClientFonts(); });
+    QFont chosen(QStringLiteral("Dorvash Test Face"));
+    chosen.setPointSize(15);
+    game.Dialogs.FontAnswers.push_back(chosen);
+    game.RunOptions([](frmClientOptions& options) {
+        options.cmbOptions->setCurrentIndex(1);
+        QTest::mouseClick(options.btnChangeFont[0], Qt::LeftButton);
+    });
+
+    QCOMPARE(game.settings.TranscriptFontName, std::string("Dorvash Test Face"));
+    QCOMPARE(game.settings.TranscriptFontSize, 15);
+    QCOMPARE(client.txtRX[0]->toPlainText(), textBefore);
+    // Every character already in the transcript takes the font only while connected; not
+    // connected, the lobby window takes it from the settings when it next opens.
+    int characters = 0;
+    for (QTextBlock block = client.txtRX[0]->document()->begin(); block.isValid();
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            QCOMPARE(format.font().family() == QStringLiteral("Dorvash Test Face"), connected);
+            QCOMPARE(format.font().pointSize() == 15, connected);
+            characters += it.fragment().length();
+        }
+    }
+    QVERIFY(characters > 0);
+}
+
+QTEST_MAIN(tst_OptionsInWindow)
+#include "tst_OptionsInWindow.moc"

@@ -254,7 +254,10 @@ class GeneratedFilesAreCurrent(unittest.TestCase):
                         fresh = f.read()
                     with open(os.path.join(ASSETS, rel), "rb") as f:
                         shipped = f.read()
-                    self.assertEqual(fresh, shipped, "run tools/art/make_art.py again")
+                    if rel.endswith(".png"):
+                        # Compare pixels: another zlib may pack the same picture differently.
+                        fresh, shipped = read_png(fresh), read_png(shipped)
+                    self.assertTrue(fresh == shipped, "run tools/art/make_art.py again")
 
 
 if __name__ == "__main__":

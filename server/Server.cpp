@@ -3,7 +3,7 @@
 namespace dorvash::server {
 
 Server::Server(asio::io_context& io, ServerOptions options, EventLog& log)
-    : io_(io), options_(std::move(options)), log_(log), acceptor_(io), acceptRetry_(io),
+    : options_(std::move(options)), log_(log), acceptor_(io), acceptRetry_(io),
       lobby_(
           *this, options_.Limits, [] { return Clock::now(); }, log) {}
 

@@ -37,7 +37,6 @@ private:
     void OnClosed(ConnectionId id, const std::string& reason) override;
     asio::mutable_buffer ReadBuffer() override { return asio::buffer(readBuffer_); }
 
-    asio::io_context& io_;
     ServerOptions options_;
     EventLog& log_;
     asio::ip::tcp::acceptor acceptor_;

@@ -2,10 +2,10 @@
 
 #include "app/MainLoop.h"
 #include "display/Resources.h"
-#include "net/Transcript.h"
 #include "storage/AppDir.h"
 #include "storage/IniFile.h"
 #include "storage/SettingsFile.h"
+#include "ui/options/OptionsCommand.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -26,14 +26,12 @@ void Program::StartUp() {
     LoadClientOptions(ini, appDir_, settings_);
 
     window_ = std::make_unique<frmMain>(game_, settings_, dialogs_, appDir_);
+    frmMain* window = window_.get();
     internet_ = std::make_unique<InternetPlay>(
-        game_, settings_, window_->GameEngine(), dialogs_, appDir_, &iniErrors_,
-        [window = window_.get()](Colour colour) {
-            QPalette palette = window->Label1[1]->palette();
-            palette.setColor(QPalette::WindowText, ColourFromSetting(colour));
-            window->Label1[1]->setPalette(palette);
-        });
-    window_->SetNetworkLink(internet_.get());
+        game_, settings_, window->GameEngine(), dialogs_, appDir_, &iniErrors_,
+        [window](Colour colour) { window->SetPlayerIsColour(colour); });
+    window->SetNetworkLink(internet_.get());
+    InstallOptionsCommand(*window, dialogs_, [this] { internet_->ApplyClientFonts(); });
     WindowGeometry geometry = window_->GeometryTwips();
     LoadPosition(ini, appDir_, geometry);
     window_->ApplyGeometryTwips(geometry);

@@ -12,16 +12,30 @@
 
 namespace dorvash {
 
+namespace {
+
+// Colours are R + 256 * G + 65536 * B.
+QColor ToQColor(Colour colour) {
+    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+} // namespace
+
 void frmMain::SetMoveStatus(const std::string& text) {
     lblMoveStatus->setText(Qs(text));
 }
 
 void frmMain::SetCurPlayerLabel(const std::string& text, Colour colour) {
     QPalette palette = lblCurPlayer->palette();
-    palette.setColor(QPalette::WindowText,
-                     QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
+    palette.setColor(QPalette::WindowText, ToQColor(colour));
     lblCurPlayer->setPalette(palette);
     lblCurPlayer->setText(Qs(text));
+}
+
+void frmMain::SetPlayerIsColour(Colour colour) {
+    QPalette palette = Label1[1]->palette();
+    palette.setColor(QPalette::WindowText, ToQColor(colour));
+    Label1[1]->setPalette(palette);
 }
 
 void frmMain::SetMessage(const std::string& text) {

@@ -61,6 +61,9 @@ public:
     WindowGeometry GeometryTwips() const;
     void ApplyGeometryTwips(const WindowGeometry& geometry);
 
+    // The text colour of "Player is...": the local side's in a network game, else black.
+    void SetPlayerIsColour(Colour colour);
+
     void LayoutHistory();
     void ShowGridLabels();
     void LoadPiecePictures();

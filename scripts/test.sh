@@ -13,4 +13,6 @@ cmake --build build -j "$jobs"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
 
 scripts/format-check.sh
+# The artwork and help pages are generated; their checks guard colours, shapes and links.
+python3 -m unittest discover -s tools/art
 scripts/fuzz.sh

@@ -1,0 +1,111 @@
+// The program's start: settings read from the program folder, the window placed and shown,
+// the first game set up; and the main loop that waits for events and ends with the window.
+#include "FakeDialogService.h"
+#include "app/MainLoop.h"
+#include "app/StartUp.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace dorvash;
+using namespace dorvash::testing;
+
+namespace {
+
+void WriteSettings(const QTemporaryDir& folder, const QByteArray& text) {
+    QFile file(folder.filePath("dorvash.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+} // namespace
+
+class StartUpTest : public QObject {
+    Q_OBJECT
+private slots:
+    void defaultsGiveTheImperialBoardToBlue();
+    void settingsFileShapesTheFirstWindow();
+    void mainLoopPlaysClicksAndEndsWithTheWindow();
+};
+
+void StartUpTest::defaultsGiveTheImperialBoardToBlue() {
+    QTemporaryDir folder;
+    FakeDialogService dialogs;
+    Program program(dialogs, folder.path().toStdString());
+    program.StartUp();
+    frmMain& window = program.Window();
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.windowTitle(), QStringLiteral("Dorvash"));
+    QCOMPARE(window.lblCurPlayer->text(), QStringLiteral("Blue"));
+    QCOMPARE(window.lblMoveStatus->text(), QStringLiteral("Pick piece"));
+    QVERIFY(window.lblMessage->text().startsWith(QStringLiteral("To begin play:")));
+    QCOMPARE(window.State().Pieces[1].X, ToFixed(4));
+    QCOMPARE(window.State().Pieces[1].Y, ToFixed(8));
+    QVERIFY(!window.lblGrid[0]->isVisible());
+    QVERIFY(!window.lstHistory->isVisible());
+    QCOMPARE(window.Display().PieceSize(), int16{32});
+    QVERIFY(window.State().LocalIsBlue);
+    QVERIFY(!window.State().Connected);
+    QCOMPARE(dialogs.Boxes.size(), size_t{0});
+}
+
+void StartUpTest::settingsFileShapesTheFirstWindow() {
+    QTemporaryDir folder;
+    QImage master(40, 40, QImage::Format_RGB32);
+    master.fill(qRgb(0, 255, 0));
+    QVERIFY(master.save(folder.filePath("m40.bmp"), "BMP"));
+    WriteSettings(folder, "[Options]\r\nGameBoard=2\r\nGridLabels=-1\r\nHistory=-1\r\n"
+                          "[Pictures]\r\nBlue1=m40.bmp\r\n"
+                          "[Position]\r\nX= 1500\r\nY= 900\r\nW= 9000\r\nH= 7500\r\n");
+    FakeDialogService dialogs;
+    Program program(dialogs, folder.path().toStdString());
+    program.StartUp();
+    frmMain& window = program.Window();
+    // The Ombrel Crown Board, grid labels and history shown, squares of the 40-pixel Master.
+    QCOMPARE(window.State().Pieces[1].X, ToFixed(3));
+    QVERIFY(window.lblGrid[0]->isVisible());
+    QVERIFY(window.lstHistory->isVisible());
+    QCOMPARE(window.Display().PieceSize(), int16{40});
+    QCOMPARE(window.picDisplay->size(), QSize(320, 320));
+    // 9000 x 7500 twips at 15 twips to the pixel.
+    QCOMPARE(window.size(), QSize(600, 500));
+    QCOMPARE(window.GeometryTwips().Width, 9000.0);
+}
+
+void StartUpTest::mainLoopPlaysClicksAndEndsWithTheWindow() {
+    QTemporaryDir folder;
+    FakeDialogService dialogs;
+    Program program(dialogs, folder.path().toStdString());
+    program.StartUp();
+    frmMain& window = program.Window();
+    window.CurrentSettings().AnimateMoves = 0;
+    PictureBox* board = window.picDisplay;
+    const auto click = [board](int column, int row) {
+        const QPoint at((column - 1) * 32 + 16, (row - 1) * 32 + 16);
+        QTest::mousePress(board, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(board, Qt::LeftButton, {}, at);
+    };
+    // Events arrive while the loop sleeps: two clicks make Blue's move, then the window
+    // closes and the loop returns.
+    QTimer::singleShot(20, &window, [&] { click(4, 5); });
+    QTimer::singleShot(60, &window, [&] { click(4, 4); });
+    QTimer::singleShot(100, &window, [&] { window.close(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    bool timedOut = false;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        timedOut = true;
+        window.close();
+    });
+    guard.start(5000);
+    program.Run();
+    QVERIFY(!timedOut);
+    QCOMPARE(window.State().Pieces[12].Y, ToFixed(4));
+    QCOMPARE(window.State().CurPlayer, kRed);
+    QVERIFY(window.Closed());
+    QVERIFY(QFile::exists(folder.filePath("dorvash.ini")));
+}
+
+QTEST_MAIN(StartUpTest)
+#include "tst_StartUp.moc"

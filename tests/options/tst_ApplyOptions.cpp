@@ -3,6 +3,7 @@
 #include "ui/options/ApplyOptions.h"
 #include "ui/options/frmClientOptions.h"
 
+#include "Clicks.h"
 #include "OptionsSandbox.h"
 #include "SettingsDiff.h"
 #include "support/FakeDialogService.h"
@@ -17,9 +18,11 @@ using dorvash::DialogService;
 using dorvash::frmClientOptions;
 using dorvash::OptionsRefresh;
 using dorvash::Settings;
+using dorvash::testing::Click;
 using dorvash::testing::FakeDialogService;
 using dorvash::testing::OptionsSandbox;
 using dorvash::testing::SettingsDiff;
+using dorvash::testing::Tick;
 
 namespace {
 
@@ -81,14 +84,6 @@ struct RecordingWindow {
 
 frmClientOptions& Options(QDialog& dialog) {
     return static_cast<frmClientOptions&>(dialog);
-}
-
-void Click(QAbstractButton* button) {
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
-void Tick(QCheckBox* box) {
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
 }
 
 // Shows the dialog as running it modally would, so that clicks reach visible controls.

@@ -3,6 +3,7 @@
 
 #include "ui/options/frmClientOptions.h"
 
+#include "Clicks.h"
 #include "OptionsSandbox.h"
 #include "support/FakeDialogService.h"
 
@@ -52,11 +53,8 @@ struct OpenDialog {
 
     void ShowPage(int page) { Dialog->cmbOptions->setCurrentIndex(page); }
 
-    void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-    // A check box takes clicks only on its box and caption, not on the rest of its width.
-    void Tick(QCheckBox* box) {
-        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
-    }
+    void Click(QAbstractButton* button) { dorvash::testing::Click(button); }
+    void Tick(QCheckBox* box) { dorvash::testing::Tick(box); }
 
     OptionsSandbox Sandbox;
     FakeDialogService Dialogs;

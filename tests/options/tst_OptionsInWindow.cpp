@@ -4,6 +4,7 @@
 #include "ui/options/OptionsCommand.h"
 #include "ui/options/frmClientOptions.h"
 
+#include "Clicks.h"
 #include "OptionsSandbox.h"
 #include "SettingsDiff.h"
 #include "net/frmClient.h"
@@ -23,9 +24,11 @@
 #include <memory>
 
 using namespace dorvash;
+using dorvash::testing::Click;
 using dorvash::testing::FakeDialogService;
 using dorvash::testing::OptionsSandbox;
 using dorvash::testing::SettingsDiff;
+using dorvash::testing::Tick;
 
 namespace {
 
@@ -60,7 +63,7 @@ struct GameWindow {
                 return int(QDialog::Rejected);
             }
             edit(options);
-            QTest::mouseClick(ok ? options.btnOkay : options.btnCancel, Qt::LeftButton);
+            Click(ok ? options.btnOkay : options.btnCancel);
             return dialog.result();
         });
         Window->mnuSetColors->trigger();
@@ -72,10 +75,6 @@ struct GameWindow {
     FakeDialogService Dialogs;
     std::unique_ptr<frmMain> Window;
 };
-
-void Tick(QCheckBox* box) {
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
-}
 
 QImage Pixels(const QString& file) {
     return QImage(file).convertToFormat(QImage::Format_RGB32);
@@ -127,7 +126,7 @@ void tst_OptionsInWindow::shippedSchemeReachesTheBoard() {
     game.Dialogs.FileAnswers.push_back(file);
     game.RunOptions([](frmClientOptions& options) {
         options.cmbOptions->setCurrentIndex(3);
-        QTest::mouseClick(options.btnChangePictureScheme, Qt::LeftButton);
+        Click(options.btnChangePictureScheme);
     });
 
     QVERIFY2(game.Dialogs.Boxes.empty(), "loading a shipped scheme reported a problem");
@@ -160,8 +159,8 @@ void tst_OptionsInWindow::cancelledSchemeLeavesTheBoard() {
     game.RunOptions(
         [](frmClientOptions& options) {
             options.cmbOptions->setCurrentIndex(3);
-            QTest::mouseClick(options.btnChangePictureScheme, Qt::LeftButton);
-            QTest::mouseClick(options.btnSavePictureScheme, Qt::LeftButton);
+            Click(options.btnChangePictureScheme);
+            Click(options.btnSavePictureScheme);
         },
         false);
 
@@ -199,7 +198,7 @@ void tst_OptionsInWindow::transcriptFontReachesExistingText() {
     game.Dialogs.FontAnswers.push_back(chosen);
     game.RunOptions([](frmClientOptions& options) {
         options.cmbOptions->setCurrentIndex(1);
-        QTest::mouseClick(options.btnChangeFont[0], Qt::LeftButton);
+        Click(options.btnChangeFont[0]);
     });
 
     QCOMPARE(game.settings.TranscriptFontName, std::string("Dorvash Test Face"));

@@ -2,6 +2,7 @@
 
 #include "ui/options/frmClientOptions.h"
 
+#include "Clicks.h"
 #include "OptionsSandbox.h"
 #include "support/FakeDialogService.h"
 
@@ -37,7 +38,7 @@ struct PicturePage {
         Dialog->cmbOptions->setCurrentIndex(3);
     }
 
-    void Click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    void Click(QAbstractButton* button) { dorvash::testing::Click(button); }
 
     // The six pictures, Blue then Red, as held and as shown.
     QStringList Pictures() const {

@@ -22,18 +22,6 @@ std::size_t EndOfName(std::string_view buffer, std::size_t p) {
     return e;
 }
 
-// The separator at `p` begins a command that the next chunk may still finish.
-bool IsUnfinishedTail(std::string_view buffer, std::size_t p) {
-    const std::size_t e = EndOfName(buffer, p);
-    if (e == buffer.size()) {
-        return true;
-    }
-    if (e == p + 1 || buffer[e] != '(') {
-        return false;
-    }
-    return FindCloseParen(buffer.substr(e + 1)) == 0;
-}
-
 // Server mode: only a separator followed by letters and "(" starts a command.
 bool StartsCommand(std::string_view buffer, std::size_t p) {
     const std::size_t e = EndOfName(buffer, p);
@@ -42,7 +30,42 @@ bool StartsCommand(std::string_view buffer, std::size_t p) {
 
 } // namespace
 
+bool FrameCodec::StillUnfinished(std::string_view bytes, TailScan& scan) {
+    for (const char c : bytes) {
+        if (scan.InArguments) {
+            if (c == '(') {
+                ++scan.Depth;
+            } else if (c == ')' && --scan.Depth == 0) {
+                return false;
+            }
+        } else if (IsAsciiLetter(c)) {
+            ++scan.NameLength;
+        } else if (c == '(' && scan.NameLength > 0) {
+            scan.InArguments = true;
+            scan.Depth = 1;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::vector<FrameEvent> FrameCodec::Push(std::string_view chunk) {
+    // A chunk that only continues the held command is added to it without reading the held
+    // bytes again: a peer sending one byte at a time must not cost time quadratic in them.
+    if (!held_.empty()) {
+        TailScan next = scan_;
+        if (StillUnfinished(chunk, next)) {
+            if (held_.size() + chunk.size() <= options_.MaxHeld) {
+                held_.append(chunk);
+                scan_ = next;
+            } else {
+                Reset();
+            }
+            return {};
+        }
+    }
+    scan_ = {};
     std::string buffer = std::move(held_);
     held_.clear();
     buffer.append(chunk);
@@ -60,10 +83,11 @@ std::vector<FrameEvent> FrameCodec::Push(std::string_view chunk) {
             break;
         }
         const std::string_view before = view.substr(pos, p - pos);
-        if (IsUnfinishedTail(view, p)) {
+        if (TailScan tail; StillUnfinished(view.substr(p + 1), tail)) {
             plain.append(before);
             if (view.size() - p <= options_.MaxHeld) {
                 held_.assign(view.substr(p));
+                scan_ = tail;
             }
             break;
         }

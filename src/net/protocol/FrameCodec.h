@@ -57,13 +57,27 @@ public:
     // Feeds one chunk; returns its commands in order, then at most one plain text.
     std::vector<FrameEvent> Push(std::string_view chunk);
     // Forgets a held unfinished command (a new connection).
-    void Reset() { held_.clear(); }
+    void Reset() {
+        held_.clear();
+        scan_ = {};
+    }
     // Bytes of the unfinished command waiting for the next chunk.
     std::size_t HeldBytes() const { return held_.size(); }
 
 private:
+    // How far the held command has been read, so that each new byte is looked at once.
+    struct TailScan {
+        std::size_t NameLength = 0;
+        bool InArguments = false;
+        long Depth = 0;
+    };
+    // Continues `scan` over `bytes`; false once they finish the command or show that it
+    // cannot be one.
+    static bool StillUnfinished(std::string_view bytes, TailScan& scan);
+
     FrameCodecOptions options_;
     std::string held_;
+    TailScan scan_;
 };
 
 // Splits plain text into transcript lines at CR, LF or CR LF, keeping the non-empty ones;

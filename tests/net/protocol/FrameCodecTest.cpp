@@ -120,6 +120,14 @@ TEST(FrameCodecTest, StreamCutAtEveryPositionGivesSameCommands) {
         EXPECT_EQ(got, expected) << "cut at " << cut;
         EXPECT_EQ(codec.HeldBytes(), 0u);
     }
+    FrameCodec bytewise;
+    std::vector<FrameEvent> got;
+    for (const char c : stream) {
+        for (FrameEvent& e : bytewise.Push(std::string_view(&c, 1))) {
+            got.push_back(std::move(e));
+        }
+    }
+    EXPECT_EQ(got, expected) << "one byte per chunk";
 }
 
 TEST(FrameCodecTest, HeldTailIsCapped) {

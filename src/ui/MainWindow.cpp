@@ -9,7 +9,10 @@ namespace dorvash {
 namespace {
 
 // The window's design: inner area in twips and its fonts.
-constexpr int kInnerWidth = 5700;
+// The status column is wider than its original 1275 twips: the fonts on hand are wider
+// than the ones it was drawn for, and the start-of-game message must fit.
+constexpr int kStatusWidth = 1800;
+constexpr int kInnerWidth = 5700 - 1275 + kStatusWidth;
 constexpr int kInnerHeight = 5805;
 constexpr double kWindowFontPoints = 8.25;
 constexpr double kStatusFontPoints = 9.75;
@@ -119,27 +122,31 @@ void frmMain::CreateControls() {
                             scale_.PixelsY(height));
     };
     Label1[1] = StatusLabel(central, QStringLiteral("Player is..."), "Label1_1");
-    place(Label1[1], 4260, 240, 1275, 255);
+    place(Label1[1], 4260, 240, kStatusWidth, 255);
     lblCurPlayer = StatusLabel(central, QStringLiteral("Label1"), "lblCurPlayer");
-    place(lblCurPlayer, 4260, 540, 1275, 255);
+    place(lblCurPlayer, 4260, 540, kStatusWidth, 255);
     Line1[0] = Line(central, "Line1_0");
-    place(Line1[0], 4260, 900, 1260, 15);
+    place(Line1[0], 4260, 900, kStatusWidth, 15);
     Label1[0] = StatusLabel(central, QStringLiteral("waiting to..."), "Label1_0");
-    place(Label1[0], 4260, 1020, 1275, 255);
+    place(Label1[0], 4260, 1020, kStatusWidth, 255);
     lblMoveStatus = StatusLabel(central, QStringLiteral("Label1"), "lblMoveStatus");
-    place(lblMoveStatus, 4260, 1320, 1275, 255);
+    place(lblMoveStatus, 4260, 1320, kStatusWidth, 255);
     Line1[1] = Line(central, "Line1_1");
-    place(Line1[1], 4260, 1680, 1260, 15);
+    place(Line1[1], 4260, 1680, kStatusWidth, 15);
     lblMessage = StatusLabel(central, QString(), "lblMessage");
     lblMessage->setWordWrap(true);
-    place(lblMessage, 4260, 1800, 1275, 3795);
+    // Long instructions read better in the regular weight.
+    QFont messageFont = lblMessage->font();
+    messageFont.setBold(false);
+    lblMessage->setFont(messageFont);
+    place(lblMessage, 4260, 1800, kStatusWidth, 3795);
 
     lstHistory = new QListWidget(central);
     lstHistory->setObjectName(QStringLiteral("lstHistory"));
     QFont listFont = lstHistory->font();
     listFont.setPointSizeF(kWindowFontPoints);
     lstHistory->setFont(listFont);
-    place(lstHistory, 5700, 180, 1635, 5520);
+    place(lstHistory, kInnerWidth, 180, 1635, 5520);
 
     place(picDisplay, 240, 240, 3840, 3840);
     place(picDisplayJail, 240, 4140, 3900, 1515);

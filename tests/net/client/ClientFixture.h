@@ -4,8 +4,8 @@
 // stands in for the lobby server where a test needs the bytes on the wire.
 
 #include "engine/Engine.h"
+#include "net/client/ServerDialogAnswer.h"
 #include "net/frmClient.h"
-#include "net/frmEnterIP.h"
 #include "net/protocol/LobbyState.h"
 #include "support/FakeDialogService.h"
 #include "support/FakeEngineHost.h"
@@ -21,16 +21,6 @@
 #include <string>
 
 namespace dorvash::testing {
-
-// Answers the server dialog with `address` and OK.
-inline std::function<int(QDialog&)> AnswerServerDialog(QString address) {
-    return [address](QDialog& dialog) {
-        auto& enter = static_cast<frmEnterIP&>(dialog);
-        enter.txtIP->setText(address);
-        enter.cmdOK->click();
-        return enter.result();
-    };
-}
 
 // A stand-in lobby server: accepts one client and collects what it sends.
 struct LoopbackServer {

@@ -110,6 +110,8 @@ void tst_OptionsInWindow::historyAndGridLabelsFollowAtOnce() {
     QVERIFY(game.Window->lstHistory->isVisible());
     QVERIFY(game.Window->lblGrid[0]->isVisible());
     QVERIFY(game.Window->lstHistory->geometry().right() < game.Window->width());
+    // The settings file is written when the game window closes, not here.
+    QVERIFY(!QFileInfo::exists(game.Sandbox.Path(QStringLiteral("dorvash.ini"))));
 }
 
 void tst_OptionsInWindow::shippedSchemeReachesTheBoard_data() {
@@ -191,19 +193,36 @@ void tst_OptionsInWindow::transcriptFontReachesExistingText() {
     client.WriteTranscript("Bob: hello there\r\n", false);
     client.WriteTranscript("*** Carol has logged on\r\n", true);
     const QString textBefore = client.txtRX[0]->toPlainText();
+    const auto colours = [&client] {
+        QList<QColor> shown;
+        for (QTextBlock block = client.txtRX[0]->document()->begin(); block.isValid();
+             block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                shown << it.fragment().charFormat().foreground().color();
+            }
+        }
+        return shown;
+    };
+    const QList<QColor> coloursBefore = colours();
+    QVERIFY(coloursBefore.size() >= 2 && coloursBefore.first() != coloursBefore.last());
     game.game.Connected = connected;
     InstallOptionsCommand(*game.Window, game.Dialogs, [&client] { client.ApplyClientFonts(); });
     QFont chosen(QStringLiteral("Dorvash Test Face"));
     chosen.setPointSize(15);
     game.Dialogs.FontAnswers.push_back(chosen);
+    game.Dialogs.ColourAnswers.push_back(QColor(255, 0, 0));
     game.RunOptions([](frmClientOptions& options) {
         options.cmbOptions->setCurrentIndex(1);
         Click(options.btnChangeFont[0]);
+        Click(options.btnChange[2]);
     });
 
     QCOMPARE(game.settings.TranscriptFontName, std::string("Dorvash Test Face"));
     QCOMPARE(game.settings.TranscriptFontSize, 15);
     QCOMPARE(client.txtRX[0]->toPlainText(), textBefore);
+    // A new colour is for lines written from now on; the lines there keep theirs.
+    QCOMPARE(game.settings.TranscriptSysColor, 255);
+    QCOMPARE(colours(), coloursBefore);
     // Every character already in the transcript takes the font only while connected; not
     // connected, the lobby window takes it from the settings when it next opens.
     int characters = 0;

@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         data.remove_prefix(1 + length);
         client.ProcessServerData(chunk);
         if (scene & 0x04) {
-            client.ProcessGameData(std::string(chunk));
+            client.ProcessGameData(chunk);
         }
         // The same bytes through the other users of the parser and codec.
         FrameCodec server({FramingMode::Server});

@@ -7,17 +7,15 @@
 
 namespace dorvash {
 
-std::optional<std::string> PopGameArgs(std::string& data) {
-    const std::string_view body =
-        std::string_view(data).substr(std::min<std::size_t>(2, data.size()));
+std::optional<std::string> PopGameArgs(std::string_view& data) {
+    const std::string_view body = data.substr(std::min<std::size_t>(2, data.size()));
     const std::size_t r = FindCloseParen(body);
     if (r == 0) {
-        data.clear();
+        data = {};
         return std::nullopt;
     }
-    std::string arguments(body.substr(0, r - 1));
-    data.erase(0, 2 + r);
-    return arguments;
+    data = body.substr(r);
+    return std::string(body.substr(0, r - 1));
 }
 
 std::string PopQueueItem(std::string& queue) {

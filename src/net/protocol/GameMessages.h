@@ -14,7 +14,7 @@ namespace dorvash {
 // `data` starts with a two-character head ("M(", ...): returns the text between the head and
 // its matching ")", and leaves in `data` only what follows that ")". Without a matching ")"
 // the message is unfinished: nullopt, and `data` becomes empty.
-std::optional<std::string> PopGameArgs(std::string& data);
+std::optional<std::string> PopGameArgs(std::string_view& data);
 
 // Returns the text before the first "|" of `queue` and removes it and the "|"; a queue
 // without "|" is returned whole and emptied.

@@ -79,7 +79,7 @@ public:
     // Wraps `data` as play(OpponentNick,data); only in a network game.
     void SendGameData(const std::string& data);
     // Carries out the messages at the front of `data` until one has an unknown head.
-    void ProcessGameData(std::string data);
+    void ProcessGameData(std::string_view data);
     // Sends the whole position; only in a network game.
     void SendBoard();
     void SetLocalBlue();

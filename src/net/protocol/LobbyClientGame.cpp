@@ -59,7 +59,7 @@ void LobbyClient::SendBoard() {
     engine_.Host().SetMessage("Board sent, commence play.");
 }
 
-void LobbyClient::ProcessGameData(std::string data) {
+void LobbyClient::ProcessGameData(std::string_view data) {
     while (data.size() >= 2 && data[1] == '(' && kHeads.find(data[0]) != std::string_view::npos) {
         const char head = data[0];
         const std::optional<std::string> arguments = PopGameArgs(data);

@@ -23,7 +23,7 @@ TEST(PopQueueItemTest, TakesItemsInOrderUntilEmpty) {
 }
 
 TEST(PopGameArgsTest, TakesOneMessageOffTheFront) {
-    std::string data = "M(3, (4))T(1)";
+    std::string_view data = "M(3, (4))T(1)";
     EXPECT_EQ(PopGameArgs(data), "3, (4)");
     EXPECT_EQ(data, "T(1)");
     data = "M(3,4";

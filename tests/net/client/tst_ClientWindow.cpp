@@ -7,6 +7,7 @@
 #include "net/Transcript.h"
 #include "net/Twips.h"
 #include "net/protocol/CommandForm.h"
+#include "storage/IniErrorSink.h"
 
 #include <QAction>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
 
@@ -45,6 +47,11 @@ QColor LineColour(const QTextEdit* view, int n) {
     cursor.movePosition(QTextCursor::NextCharacter);
     return cursor.charFormat().foreground().color();
 }
+
+struct RecordedIniErrors : IniErrorSink {
+    int Errors = 0;
+    void ShowIniError(const std::string&, const std::string&) override { ++Errors; }
+};
 
 } // namespace
 
@@ -322,6 +329,31 @@ private slots:
         QVERIFY(client.lstUsers->geometry().right() < client.btnInvite->x());
         QVERIFY(client.txtRX[0]->geometry().right() < client.lstUsers->x());
         QCOMPARE(client.txtRX[0]->height(), client.lstUsers->height());
+    }
+
+    void positionIsKeptBetweenOpenings() {
+        QTemporaryDir folder;
+        ClientFixture f("Ann", QFile::encodeName(folder.path()).toStdString() + "/");
+        RecordedIniErrors errors;
+        ClientEnvironment environment = f.Environment();
+        environment.IniErrors = &errors;
+
+        auto* first = new frmClient(environment);
+        first->show();
+        first->move(90, 60);
+        first->resize(600, 450);
+        const QRect placed(first->pos(), first->size());
+        first->close();
+        QFile ini(folder.filePath("dorvash.ini"));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        const QByteArray text = ini.readAll();
+        QVERIFY2(text.contains("[ClientPosition]") && text.contains("W= 9000") &&
+                     text.contains("H= 6750"),
+                 text.constData());
+
+        f.Client = new frmClient(environment);
+        QCOMPARE(QRect(f.Client->pos(), f.Client->size()), placed);
+        QCOMPARE(errors.Errors, 0);
     }
 
     void controlsCarryTheirTextsAndTips() {

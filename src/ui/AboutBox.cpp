@@ -40,11 +40,15 @@ frmSplash::frmSplash(QWidget* parent)
     connect(btnOkay, &QPushButton::clicked, this, &QDialog::accept);
 
     Label1 = new QLabel(this);
-    Label1->setText(QStringLiteral("The game Dorvash \u00A9 2026 the Dorvash authors. "
+    Label1->setText(QStringLiteral("The game \u00A9 2026 the Dorvash authors. "
                                    "This program \u00A9 2026 the Dorvash developers."));
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setWordWrap(true);
-    place(Label1, 120, 4140, 4335, 435);
+    QFont font = Label1->font();
+    font.setPointSizeF(8.25);
+    Label1->setFont(font);
+    // Down to the dialog's bottom edge: two lines of the fonts on hand need the room.
+    place(Label1, 120, 4140, 4335, 555);
 
     setFixedSize(scale.PixelsX(4590), scale.PixelsY(4695));
     Form_Load();

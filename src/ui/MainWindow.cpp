@@ -146,7 +146,7 @@ void frmMain::CreateControls() {
     QFont listFont = lstHistory->font();
     listFont.setPointSizeF(kWindowFontPoints);
     lstHistory->setFont(listFont);
-    place(lstHistory, kInnerWidth, 180, 1635, 5520);
+    place(lstHistory, kInnerWidth, 180, kStatusWidth, 5520);
 
     place(picDisplay, 240, 240, 3840, 3840);
     place(picDisplayJail, 240, 4140, 3900, 1515);

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace dorvash {
 
 frmEnterIP::frmEnterIP(const std::string& serverListPath, QWidget* parent) : QDialog(parent) {
@@ -40,6 +42,8 @@ frmEnterIP::frmEnterIP(const std::string& serverListPath, QWidget* parent) : QDi
     PlaceInTwips(txtIP, 180, 360, 3555, 285);
     PlaceInTwips(cmbServers, 180, 780, 3555, 315);
     PlaceInTwips(Label2, 120, 1380, 5415, 495);
+    // The design widths were measured in another font; a caption is never cut short.
+    Label1->resize(std::max(Label1->width(), Label1->sizeHint().width()), Label1->height());
     setTabOrder(cmdOK, cmdCancel);
     setTabOrder(cmdCancel, txtIP);
     setTabOrder(txtIP, cmbServers);

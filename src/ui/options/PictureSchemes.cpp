@@ -110,7 +110,9 @@ void frmClientOptions::btnChangePictureScheme_Click() {
     std::string failure;
     if (!PictureSchemeRead(&failure)) {
         PictureScheme_ = previous;
-        ReportUnreadable(path, QString::fromStdString(failure));
+        // The reason already names the file.
+        Dialogs_.MessageBox(this, PathText(failure), DialogService::Buttons::Ok,
+                            DialogService::Icon::Critical);
         return;
     }
     ShowPictureScheme();
@@ -154,10 +156,9 @@ void frmClientOptions::btnSavePictureScheme_Click() {
     if (!PictureSchemeWrite(&failure)) {
         // The dialog keeps running with the scheme it had; nothing else changed.
         PictureScheme_ = previous;
-        Dialogs_.MessageBox(this,
-                            QStringLiteral("The following error was encountered:\n\n") +
-                                QString::fromStdString(failure),
-                            DialogService::Buttons::Ok, DialogService::Icon::Critical);
+        Dialogs_.MessageBox(
+            this, QStringLiteral("The following error was encountered:\n\n") + PathText(failure),
+            DialogService::Buttons::Ok, DialogService::Icon::Critical);
         return;
     }
     ShowPictureScheme();

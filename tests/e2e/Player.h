@@ -6,7 +6,6 @@
 #include "FakeDialogService.h"
 #include "app/MainLoop.h"
 #include "net/InternetPlay.h"
-#include "net/Transcript.h"
 #include "net/client/ServerDialogAnswer.h"
 #include "ui/MainWindow.h"
 
@@ -30,11 +29,8 @@ struct Player {
         appDir = QFile::encodeName(folder.path()).toStdString() + "/";
         window = std::make_unique<frmMain>(game, settings, dialogs, appDir);
         play = std::make_unique<InternetPlay>(
-            game, settings, window->GameEngine(), dialogs, appDir, nullptr, [this](Colour colour) {
-                QPalette palette = window->Label1[1]->palette();
-                palette.setColor(QPalette::WindowText, ColourFromSetting(colour));
-                window->Label1[1]->setPalette(palette);
-            });
+            game, settings, window->GameEngine(), dialogs, appDir, nullptr,
+            [this](Colour colour) { window->SetPlayerIsColour(colour); });
         play->SetServerPort(serverPort);
         window->SetNetworkLink(play.get());
         window->show();

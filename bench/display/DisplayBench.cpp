@@ -1,0 +1,154 @@
+// What the window costs: a full board redraw, one animation step, the start-up, and the CPU
+// an idle program uses. Runs on the offscreen platform unless a display is chosen.
+#include "FakeDialogService.h"
+#include "app/StartUp.h"
+#include "ui/MainWindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace dorvash;
+
+namespace {
+
+struct Window {
+    Window() {
+        appDir = folder.path().toStdString() + "/";
+        window = std::make_unique<frmMain>(game, settings, dialogs, appDir);
+        window->show();
+        window->LoadPiecePictures();
+        window->GameEngine().NewGame();
+    }
+    QTemporaryDir folder;
+    std::string appDir;
+    Game game;
+    Settings settings;
+    testing::FakeDialogService dialogs;
+    std::unique_ptr<frmMain> window;
+};
+
+// All 26 pieces on the board and 24 in the jail: the most a redraw ever paints.
+void BM_DrawBoardFull(benchmark::State& state) {
+    Window w;
+    w.game.Jail.resize(1);
+    for (int j = 0; j < 24; ++j) {
+        PieceRec captured = w.game.Pieces[1 + j];
+        captured.X = -captured.X;
+        captured.Y = -captured.Y;
+        w.game.Jail.push_back(captured);
+    }
+    for (auto _ : state) {
+        w.window->DrawBoard();
+        benchmark::DoNotOptimize(w.window->Display().picBoard().constBits());
+    }
+}
+BENCHMARK(BM_DrawBoardFull)->Unit(benchmark::kMicrosecond);
+
+// One step of a sliding piece: restore, save, draw and show.
+void BM_AnimationTick(benchmark::State& state) {
+    Window w;
+    BoardDisplay& display = w.window->Display();
+    MoveAnimation& animation = w.window->Animation();
+    PieceRec& pawn = w.game.Pieces[12];
+    display.AnimPiece = 12;
+    w.window->DrawBoard();
+    for (auto _ : state) {
+        // Keep the piece between two squares so that no tick ends the slide.
+        pawn.X = ToFixed(4);
+        pawn.Y = ToFixed(5);
+        pawn.DestX = 8;
+        pawn.DestY = 1;
+        pawn.StepX = kFixedScale / 4;
+        pawn.StepY = -kFixedScale / 4;
+        animation.AnimationTick();
+    }
+    display.AnimPiece = 0;
+}
+BENCHMARK(BM_AnimationTick)->Unit(benchmark::kMicrosecond);
+
+// From nothing to a shown window with the first game drawn: settings read, window built,
+// pictures loaded, new game, and the events that show it delivered.
+void BM_StartUpToShownWindow(benchmark::State& state) {
+    for (auto _ : state) {
+        QTemporaryDir folder;
+        testing::FakeDialogService dialogs;
+        auto program = std::make_unique<Program>(dialogs, folder.path().toStdString());
+        program->StartUp();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(program->Window().isVisible());
+        state.PauseTiming();
+        program.reset();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartUpToShownWindow)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// CPU seconds (user + system) a process has used so far, from /proc/<pid>/stat.
+double CpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // Fields after the command name, which is in parentheses and may hold blanks.
+    std::istringstream rest(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long long utime = 0;
+    long long stime = 0;
+    for (int index = 3; rest >> field; ++index) {
+        if (index == 14) {
+            utime = std::stoll(field);
+        } else if (index == 15) {
+            stime = std::stoll(field);
+            break;
+        }
+    }
+    return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The real program, started and left alone for 10 seconds after it has settled.
+void BM_IdleProgramCpu(benchmark::State& state) {
+    for (auto _ : state) {
+        QTemporaryDir folder;
+        const std::string program = folder.filePath("dorvash").toStdString();
+        QFile::copy(QStringLiteral(DORVASH_PROGRAM), QString::fromStdString(program));
+        const pid_t pid = fork();
+        if (pid == 0) {
+            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const double before = CpuSeconds(pid);
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        const double used = CpuSeconds(pid) - before;
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        state.counters["cpu_ms_in_10s"] = used * 1000.0;
+        state.counters["cpu_percent"] = used / 10.0 * 100.0;
+    }
+}
+BENCHMARK(BM_IdleProgramCpu)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -132,6 +132,27 @@ private slots:
         QVERIFY(f.Dialogs.Boxes.empty());
     }
 
+    void incompatibleServerClosesTheWindow_data() {
+        QTest::addColumn<QByteArray>("chunk");
+        QTest::newRow("server too old") << QByteArray("\xA9update(1.0.36)\xA9sys(after)");
+        QTest::newRow("client too old") << QByteArray("\xA9oldver()\xA9sys(after)");
+    }
+
+    void incompatibleServerClosesTheWindow() {
+        QFETCH(QByteArray, chunk);
+        ClientFixture f;
+        LoopbackServer server;
+        QVERIFY(f.Connect(server));
+        server.Send(chunk);
+        QTRY_VERIFY_WITH_TIMEOUT(f.Client.isNull(), 5000);
+        QCOMPARE(f.Dialogs.Boxes.size(), 1u);
+        QCOMPARE(f.Dialogs.Boxes[0].Title, QString("Incompatible"));
+        QCOMPARE(f.Dialogs.Boxes[0].Symbol, DialogService::Icon::Critical);
+        QVERIFY(!f.State.Connected);
+        // Nothing was answered to the greeting.
+        QCOMPARE(server.Received, QByteArray());
+    }
+
     void closingTheWindowDropsTheConnection() {
         ClientFixture f;
         LoopbackServer server;

@@ -128,6 +128,9 @@ public:
     QAction* mnuOptionsShowZOCAll;
     QAction* mnuHelpAbout;
 
+    // The player of the victory and defeat sounds.
+    const QSoundEffect& Sound() const { return sound_; }
+
     // The help window, while it is open.
     HelpWindow* Help() const { return help_; }
 

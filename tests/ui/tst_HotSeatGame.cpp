@@ -11,6 +11,37 @@ namespace {
 constexpr QRgb kZoneRed = 0xFFFF0000;
 constexpr QRgb kZoneYellow = 0xFFFFFF00;
 
+// A tenth of a second of silence as a wave file.
+void WriteSilence(const QString& path) {
+    const quint32 rate = 8000;
+    const quint32 samples = rate / 10;
+    QByteArray wave("RIFF");
+    const auto le32 = [&wave](quint32 v) {
+        for (int i = 0; i < 4; ++i) {
+            wave.append(char((v >> (8 * i)) & 0xFF));
+        }
+    };
+    const auto le16 = [&wave](quint16 v) {
+        wave.append(char(v & 0xFF));
+        wave.append(char(v >> 8));
+    };
+    le32(36 + samples);
+    wave.append("WAVEfmt ");
+    le32(16);
+    le16(1); // PCM
+    le16(1); // mono
+    le32(rate);
+    le32(rate);
+    le16(1);
+    le16(8);
+    wave.append("data");
+    le32(samples);
+    wave.append(QByteArray(int(samples), char(0x80)));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(wave);
+}
+
 void Place(WindowFixture& fixture, int16 slot, int column, int row) {
     fixture.engine().SetPiecePosition(slot, ToFixed(column), ToFixed(row), int16(column),
                                       int16(row));
@@ -30,6 +61,10 @@ private slots:
 void HotSeatGameTest::wholeGameToAWin() {
     WindowFixture fixture(true);
     frmMain& window = *fixture.window;
+    const QString victory = fixture.folder.filePath("victory.wav");
+    WriteSilence(victory);
+    fixture.settings.SoundVictor = victory.toStdString();
+    fixture.settings.SoundLoser = fixture.folder.filePath("missing.wav").toStdString();
     QCOMPARE(window.lblCurPlayer->text(), QStringLiteral("Blue"));
     QCOMPARE(window.lblCurPlayer->palette().color(QPalette::WindowText), QColor(0, 0, 255));
     QCOMPARE(fixture.Status(), QStringLiteral("Pick piece"));
@@ -107,6 +142,9 @@ void HotSeatGameTest::wholeGameToAWin() {
     QVERIFY(!window.Shape1->isVisible());
     QCOMPARE(fixture.dialogs.DialogsRun.size(), size_t{1});
     QCOMPARE(window.lstHistory->count(), int(fixture.game.History.size()));
+    // Blue is the local side at one machine: its victory sound is playing, and the game
+    // went on without waiting for it.
+    QCOMPARE(window.Sound().source(), QUrl::fromLocalFile(victory));
 
     // The board takes no more clicks.
     const PieceRec before = fixture.game.Pieces[13];

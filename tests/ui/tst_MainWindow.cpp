@@ -264,6 +264,10 @@ void MainWindowTest::returnDialogLayouts() {
     WindowFixture fixture;
     frmReturn dialog(fixture.window.get());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Return Piece to Play"));
+    // Loaded centred over the main window, before the pictures size it.
+    const QRect main = fixture.window->frameGeometry();
+    QCOMPARE(dialog.pos(), QPoint(main.left() + (main.width() - dialog.width()) / 2,
+                                  main.top() + (main.height() - dialog.height()) / 2));
     dialog.SetPicSize(int16(picSize));
     QCOMPARE(dialog.PicSize(), int16(picSize));
     QCOMPARE(dialog.OfficerTwips(), officer);

@@ -62,7 +62,9 @@ click() { # column row [button]
 shot start
 
 # A few moves with captures: the jail and the history list fill.
-click 4 5; click 4 4 # Blue Pawn forward
+click 4 5 # Blue picks a Pawn
+shot selected
+click 4 4 # and moves it forward
 click 3 4; click 4 4 # Red Pawn takes it
 click 6 5; click 5 4 # Blue Pawn takes a Red Pawn
 click 5 3; click 5 4 # Red Pawn takes it back

@@ -4,6 +4,8 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 
+#include <algorithm>
+
 namespace dorvash {
 
 namespace {

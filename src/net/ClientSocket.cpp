@@ -50,11 +50,17 @@ void ClientSocket::Close() {
     socket_.abort();
 }
 
-void ClientSocket::OnError(QAbstractSocket::SocketError) {
+void ClientSocket::OnError(QAbstractSocket::SocketError error) {
     if (closing_ || !connecting_) {
         return;
     }
     connecting_ = false;
+    // Qt looks host names up in the background; a name that resolves to nothing is the
+    // failure of the connect call itself, not of a connection attempt.
+    if (error == QAbstractSocket::HostNotFoundError) {
+        emit HostNotFound(socket_.errorString().toStdString());
+        return;
+    }
     emit ConnectFinished(false);
 }
 

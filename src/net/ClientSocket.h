@@ -36,6 +36,8 @@ public:
 signals:
     // The attempt has ended; `peer` is false when no connection was made.
     void ConnectFinished(bool peer);
+    // The address named no host, so no attempt was made; `description` says why.
+    void HostNotFound(const std::string& description);
     // All bytes received so far; never empty.
     void DataArrived(const std::string& text);
     void ClosedByPeer();

@@ -93,6 +93,10 @@ frmClient::frmClient(const ClientEnvironment& environment, QWidget* parent)
     resize(TwipsToPixels(7305, tpp), TwipsToPixels(4665, tpp) + menuBar()->sizeHint().height());
 
     connect(&AsyncSocket1, &ClientSocket::ConnectFinished, this, &frmClient::AsyncSocket1_Connect);
+    connect(&AsyncSocket1, &ClientSocket::HostNotFound, this,
+            [this](const std::string& description) {
+                ShowMessageBox(description, "", MessageIcon::None);
+            });
     connect(&AsyncSocket1, &ClientSocket::DataArrived, this, &frmClient::AsyncSocket1_Read);
     connect(&AsyncSocket1, &ClientSocket::ClosedByPeer, this, &QWidget::close);
     Form_Load();

@@ -116,6 +116,20 @@ private slots:
         QCOMPARE(f.Dialogs.Boxes.size(), 1u);
     }
 
+    void addressNamingNoHostIsReported() {
+        ClientFixture f;
+        f.Client = new frmClient(f.Environment());
+        // Empty labels make the name invalid before any lookup is sent.
+        f.Dialogs.DialogHandlers.push_back(AnswerServerDialog("no..such..host"));
+        f.Client->Open();
+        QTRY_COMPARE_WITH_TIMEOUT(f.Dialogs.Boxes.size(), 1u, 5000);
+        QVERIFY(f.Dialogs.Boxes[0].Text != "Could not connect.");
+        QVERIFY(!f.Dialogs.Boxes[0].Text.isEmpty());
+        QTest::qWait(20);
+        QCOMPARE(f.Dialogs.Boxes.size(), 1u);
+        QVERIFY(!f.Client.isNull());
+    }
+
     void serverClosingClosesTheWindow() {
         ClientFixture f;
         LoopbackServer server;

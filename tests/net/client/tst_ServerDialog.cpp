@@ -3,6 +3,7 @@
 #include "net/frmEnterIP.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -73,9 +74,13 @@ private slots:
     }
 
     void missingFileLeavesDefaultAddress() {
-        frmEnterIP dialog(dir_.filePath("no-such-servers.txt").toStdString());
-        QCOMPARE(dialog.cmbServers->count(), 0);
-        QCOMPARE(dialog.txtIP->text(), QString("localhost"));
+        QDir(dir_.path()).mkpath("folder/servers.txt");
+        for (const QString& path :
+             {dir_.filePath("no-such-servers.txt"), dir_.filePath("folder/servers.txt")}) {
+            frmEnterIP dialog(path.toStdString());
+            QCOMPARE(dialog.cmbServers->count(), 0);
+            QCOMPARE(dialog.txtIP->text(), QString("localhost"));
+        }
     }
 
     void choosingAServerPutsItsAddressInTheBox() {

@@ -1,6 +1,9 @@
 #include "ui/MainWindow.h"
 
+#include <QMenuBar>
 #include <QtMath>
+
+#include <algorithm>
 
 namespace dorvash {
 
@@ -61,6 +64,18 @@ void frmMain::LayoutAroundBoard() {
     lstHistory->move(Label1[1]->x() + Label1[1]->width() + scale_.PixelsX(kGap), lstHistory->y());
     lstHistory->resize(lstHistory->width(),
                        picDisplayJail->y() + picDisplayJail->height() - lstHistory->y());
+    GrowToFitControls();
+}
+
+// Larger pictures push the status column, the jail and the history list outward; a window
+// that stays at its old size would cut them off. It only ever grows, so a size the user chose
+// that fits everything is kept.
+void frmMain::GrowToFitControls() {
+    const QRect used = centralWidget()->childrenRect(); // hidden controls do not count
+    const QSize needed(used.right() + 1, used.bottom() + 1 + menuBar()->sizeHint().height());
+    if (width() < needed.width() || height() < needed.height()) {
+        resize(std::max(width(), needed.width()), std::max(height(), needed.height()));
+    }
 }
 
 void frmMain::LayoutHistory() {
@@ -74,10 +89,7 @@ void frmMain::LayoutHistory() {
     lstHistory->resize(lstHistory->width(),
                        picDisplayJail->y() + picDisplayJail->height() - lstHistory->y());
     // A list switched on beyond the window's right edge would look like no list at all.
-    const int needed = lstHistory->x() + lstHistory->width() + scale_.PixelsX(kGap);
-    if (width() < needed) {
-        resize(needed, height());
-    }
+    GrowToFitControls();
 }
 
 void frmMain::ShowGridLabels() {

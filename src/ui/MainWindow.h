@@ -141,6 +141,7 @@ private:
     void CreateControls();
     void CreateMenus();
     void LayoutAroundBoard();
+    void GrowToFitControls();
     void SetGameCommandsEnabled(bool enabled);
 
     void mnuFileInternet_Click();

@@ -44,6 +44,9 @@ constexpr double kTxtTXLeft = 60;
 constexpr double kBtnPSize = 255;
 constexpr double kMinOuterWidth = 5760;
 constexpr double kMinOuterHeight = 3300;
+// A transcript keeps this many newest lines, so that a long session or a flood from the
+// server cannot fill the memory.
+constexpr int kTranscriptLines = 10000;
 
 bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
     return text.size() >= prefix.size() &&
@@ -185,6 +188,7 @@ void frmClient::CreateControls() {
         txtRX[i]->setObjectName(QStringLiteral("txtRX%1").arg(i));
         txtRX[i]->setReadOnly(true);
         txtRX[i]->setAcceptRichText(false);
+        txtRX[i]->document()->setMaximumBlockCount(kTranscriptLines);
     }
     txtRX[1]->hide();
     lblUsers = new QLabel("Users:", form);

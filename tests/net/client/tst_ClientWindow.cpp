@@ -126,6 +126,22 @@ private slots:
         QCOMPARE(client.txtRX[0]->textColor(), ColourFromSetting(1));
     }
 
+    void transcriptKeepsTheNewestLines() {
+        ClientFixture f;
+        frmClient& client = f.OpenWindow();
+        QByteArray flood;
+        for (int i = 1; i <= 10050; ++i) {
+            flood += Framed(QByteArray("sys(line ") + QByteArray::number(i) + ")");
+        }
+        Feed(client, flood);
+        for (const QTextEdit* view : client.txtRX) {
+            const QStringList lines = Lines(view);
+            QVERIFY(lines.size() <= 10000 && lines.size() >= 9999);
+            QCOMPARE(lines.last(), QString("line 10050"));
+            QVERIFY(!lines.contains("line 1"));
+        }
+    }
+
     void nicknameNoticeRenamesWithoutTouchingTheSetting() {
         ClientFixture f;
         frmClient& client = f.OpenWindow();

@@ -52,6 +52,9 @@ std::string InternetPlay::LocalNickName() const {
 
 void InternetPlay::ConnectToInternet() {
     if (frmClient* client = Client()) {
+        if (client->isMinimized()) {
+            client->showNormal();
+        }
         client->show();
         client->raise();
         client->activateWindow();

@@ -26,6 +26,7 @@ class StartUpTest : public QObject {
 private slots:
     void defaultsGiveTheImperialBoardToBlue();
     void settingsFileShapesTheFirstWindow();
+    void windowTooSmallForLargePicturesGrows();
     void mainLoopPlaysClicksAndEndsWithTheWindow();
 };
 
@@ -71,6 +72,28 @@ void StartUpTest::settingsFileShapesTheFirstWindow() {
     // 9000 x 7500 twips at 15 twips to the pixel.
     QCOMPARE(window.size(), QSize(600, 500));
     QCOMPARE(window.GeometryTwips().Width, 9000.0);
+}
+
+void StartUpTest::windowTooSmallForLargePicturesGrows() {
+    QTemporaryDir folder;
+    QImage master(48, 48, QImage::Format_RGB32);
+    master.fill(qRgb(0, 255, 0));
+    QVERIFY(master.save(folder.filePath("m48.bmp"), "BMP"));
+    // A window saved while the pictures were small: 400 x 300 pixels.
+    WriteSettings(folder, "[Options]\r\nHistory=-1\r\n[Pictures]\r\nBlue1=m48.bmp\r\n"
+                          "[Position]\r\nX= 0\r\nY= 0\r\nW= 6000\r\nH= 4500\r\n");
+    FakeDialogService dialogs;
+    Program program(dialogs, folder.path().toStdString());
+    program.StartUp();
+    frmMain& window = program.Window();
+    QCOMPARE(window.Display().PieceSize(), int16{48});
+    const auto inside = [&](const QWidget* control) {
+        const QPoint corner = control->mapTo(&window, control->rect().bottomRight());
+        return corner.x() < window.width() && corner.y() < window.height();
+    };
+    QVERIFY(inside(window.lstHistory));
+    QVERIFY(inside(window.picDisplayJail));
+    QVERIFY(inside(window.lblMessage));
 }
 
 void StartUpTest::mainLoopPlaysClicksAndEndsWithTheWindow() {

@@ -43,4 +43,18 @@ std::string AppDir(const std::string& executableDir) {
     return data;
 }
 
+void SeedAppDir(const std::string& appDir, const std::string& executableDir) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fs::equivalent(appDir, WithSlash(executableDir), error)) {
+        return;
+    }
+    const fs::path shared = fs::path(WithSlash(executableDir)) / ".." / "share" / "dorvash";
+    if (!fs::is_directory(shared, error)) {
+        return;
+    }
+    // A file that cannot be copied only means that sample is missing; nothing to report.
+    fs::copy(shared, appDir, fs::copy_options::recursive | fs::copy_options::skip_existing, error);
+}
+
 } // namespace dorvash

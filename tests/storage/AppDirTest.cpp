@@ -61,3 +61,42 @@ TEST(AppDirTest, UnwritableFolderFallsBackToTheUserDataFolder) {
 
 } // namespace
 } // namespace dorvash::testing
+
+namespace dorvash::testing {
+namespace {
+
+TEST(AppDirTest, PerUserFolderGetsTheInstalledSamplesItLacks) {
+    ScratchDir dir;
+    namespace fs = std::filesystem;
+    fs::create_directories(dir.File("prefix/bin"));
+    fs::create_directories(dir.File("prefix/share/dorvash/schemes/stone"));
+    Spit(dir.File("prefix/share/dorvash/servers.txt"), "shipped");
+    Spit(dir.File("prefix/share/dorvash/schemes/stone.dps"), "[Blue]");
+    Spit(dir.File("prefix/share/dorvash/schemes/stone/blue1.bmp"), "BM");
+    fs::create_directories(dir.File("user"));
+    Spit(dir.File("user/servers.txt"), "edited by the user");
+
+    SeedAppDir(dir.File("user/"), dir.File("prefix/bin"));
+
+    EXPECT_EQ(Slurp(dir.File("user/servers.txt")), "edited by the user");
+    EXPECT_EQ(Slurp(dir.File("user/schemes/stone.dps")), "[Blue]");
+    EXPECT_EQ(Slurp(dir.File("user/schemes/stone/blue1.bmp")), "BM");
+}
+
+TEST(AppDirTest, ProgramFolderAndMissingSharedFolderAreLeftAlone) {
+    ScratchDir dir;
+    namespace fs = std::filesystem;
+    fs::create_directories(dir.File("prefix/bin"));
+    fs::create_directories(dir.File("prefix/share/dorvash"));
+    Spit(dir.File("prefix/share/dorvash/servers.txt"), "shipped");
+    // The program's own folder is AppDir: nothing is copied into it.
+    SeedAppDir(dir.File("prefix/bin/"), dir.File("prefix/bin"));
+    EXPECT_FALSE(fs::exists(dir.File("prefix/bin/servers.txt")));
+    // No shared folder: nothing happens, nothing fails.
+    fs::create_directories(dir.File("user"));
+    SeedAppDir(dir.File("user/"), dir.File("elsewhere/bin"));
+    EXPECT_TRUE(fs::is_empty(dir.File("user")));
+}
+
+} // namespace
+} // namespace dorvash::testing

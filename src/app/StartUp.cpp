@@ -13,7 +13,9 @@
 namespace dorvash {
 
 Program::Program(DialogService& dialogs, const std::string& executableDir)
-    : dialogs_(dialogs), appDir_(AppDir(executableDir)), iniErrors_(dialogs, nullptr) {}
+    : dialogs_(dialogs), appDir_(AppDir(executableDir)), iniErrors_(dialogs, nullptr) {
+    SeedAppDir(appDir_, executableDir);
+}
 
 void Program::StartUp() {
     InitResources();

@@ -5,6 +5,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace dorvash {
 
 namespace {
@@ -17,6 +19,12 @@ void Resize(QImage& image, int width, int height) {
     if (image.width() != width || image.height() != height) {
         image = QImage(width, height, QImage::Format_RGB32);
     }
+}
+
+// A square colour from the settings; a hand-edited file may hold parts outside 0..255, which
+// QColor would turn into an invalid colour.
+QColor SquareColour(int red, int green, int blue) {
+    return QColor(std::clamp(red, 0, 255), std::clamp(green, 0, 255), std::clamp(blue, 0, 255));
 }
 
 } // namespace
@@ -37,8 +45,10 @@ void BoardDisplay::DrawBoard() {
     Resize(picJail_, kJailColumns * size, kJailRows * size);
     picJail_.fill(JailBackground);
 
-    const QColor dark(settings_.BoardBlackR, settings_.BoardBlackG, settings_.BoardBlackB);
-    const QColor light(settings_.BoardWhiteR, settings_.BoardWhiteG, settings_.BoardWhiteB);
+    const QColor dark =
+        SquareColour(settings_.BoardBlackR, settings_.BoardBlackG, settings_.BoardBlackB);
+    const QColor light =
+        SquareColour(settings_.BoardWhiteR, settings_.BoardWhiteG, settings_.BoardWhiteB);
     {
         QPainter painter(&picBoard_);
         for (int y = 1; y <= 8; ++y) {

@@ -29,6 +29,8 @@ class BoardDrawingTest : public QObject {
 private slots:
     void squareColours_data();
     void squareColours();
+    void colourPartsOutsideTheirRangeAreClamped_data();
+    void colourPartsOutsideTheirRangeAreClamped();
     void piecesShowTheBoardThroughPureGreenOnly();
     void buffersAndLayoutFollowThePieceSize();
     void capturedPiecesFillTheJailEightToARow();
@@ -73,6 +75,30 @@ void BoardDrawingTest::squareColours() {
         QCOMPARE(board.pixel(at), expected);
         QCOMPARE(shown.pixel(at), expected);
     }
+}
+
+void BoardDrawingTest::colourPartsOutsideTheirRangeAreClamped_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QRgb>("expected");
+    // A hand-edited settings file can hold any 16-bit number for a colour part.
+    QTest::newRow("dark with parts below 0") << 1 << qRgb(0, 20, 0);
+    QTest::newRow("light with parts above 255") << 2 << qRgb(255, 255, 100);
+}
+
+void BoardDrawingTest::colourPartsOutsideTheirRangeAreClamped() {
+    QFETCH(int, column);
+    QFETCH(QRgb, expected);
+    WindowFixture fixture;
+    fixture.settings.BoardBlackR = -40;
+    fixture.settings.BoardBlackG = 20;
+    fixture.settings.BoardBlackB = -32768;
+    fixture.settings.BoardWhiteR = 300;
+    fixture.settings.BoardWhiteG = 32767;
+    fixture.settings.BoardWhiteB = 100;
+    fixture.window->DrawBoard();
+    const QPoint at((column - 1) * 32 + 16, 5);
+    QCOMPARE(fixture.window->Display().picBoard().pixel(at), expected);
+    QCOMPARE(fixture.board().Image().pixel(at), expected);
 }
 
 void BoardDrawingTest::piecesShowTheBoardThroughPureGreenOnly() {

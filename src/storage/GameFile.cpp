@@ -3,6 +3,7 @@
 #include "storage/NumberText.h"
 #include "storage/TextLines.h"
 
+#include <array>
 #include <limits>
 
 namespace dorvash {
@@ -87,6 +88,12 @@ public:
         return false;
     }
 
+    // Records a failure of an earlier line.
+    bool FailAt(std::size_t lineNo, const std::string& what) {
+        error_ = "Line " + Num(static_cast<std::int64_t>(lineNo)) + " " + what + ".";
+        return false;
+    }
+
     // Records a failure of the two lines read last.
     bool FailBoth(const std::string& what) {
         error_ = "Lines " + Num(static_cast<std::int64_t>(LineNo() - 1)) + " and " +
@@ -136,6 +143,29 @@ bool ReadPiece(Reader& r, std::string_view where, PieceRec& p) {
            r.Int(where, p.MaxDiag) && r.Int(where, p.CtlMaxMove) && r.Int(where, p.CtlMaxDiag);
 }
 
+// The rules return a jailed piece by finding a captured piece of its side and kind in the
+// piece table, so a jail that lists other pieces would leave a return that can never be placed.
+bool JailMatchesCapturedPieces(const SavedGame& game) {
+    std::array<std::array<int, 3>, 4> balance{};
+    for (int slot = 1; slot <= kPieceSlots; ++slot) {
+        const PieceRec& p = game.Pieces[slot];
+        if (p.X < 0) {
+            ++balance[p.Kind][p.Side];
+        }
+    }
+    for (std::size_t slot = 1; slot < game.Jail.size(); ++slot) {
+        --balance[game.Jail[slot].Kind][game.Jail[slot].Side];
+    }
+    for (const auto& sides : balance) {
+        for (int count : sides) {
+            if (count != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 bool Parse(Reader& r, SavedGame& out) {
     std::string_view ignored;
     if (!r.Text("before its header", ignored) || !r.Text("before the game's name", ignored)) {
@@ -169,11 +199,16 @@ bool Parse(Reader& r, SavedGame& out) {
         return r.Fail("gives " + Num(count) + " jailed pieces; the jail holds 0 to " +
                       Num(kPieceSlots));
     }
+    const std::size_t jailLine = r.LineNo();
     out.Jail.assign(static_cast<std::size_t>(count) + 1, PieceRec{});
     for (int slot = 1; slot <= count; ++slot) {
         if (!ReadPiece(r, "inside the jail", out.Jail[slot])) {
             return false;
         }
+    }
+    if (!JailMatchesCapturedPieces(out)) {
+        return r.FailAt(jailLine, "starts a jail whose pieces are not the captured pieces of the "
+                                  "piece table");
     }
     out.History.clear();
     // A file that ends right after the jail has an empty history.

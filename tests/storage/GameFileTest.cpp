@@ -217,6 +217,19 @@ INSTANTIATE_TEST_SUITE_P(
                                 {" 0", " 2", "-3", "-1", "-3", "-1", " 3", " 0", " 3", " 0"});
                    },
                    "Line 266 gives piece kind 0"},
+        BrokenCase{"JailListsAPieceStillOnTheBoard",
+                   [](auto& l) {
+                       Set(l, 265, " 1 ");
+                       l.insert(l.begin() + 265,
+                                {" 3", " 1", "-4", "-6", "-4", "-6", " 1", "-1", " 3", "-1"});
+                   },
+                   "Line 265 starts a jail whose pieces are not the captured pieces"},
+        BrokenCase{"CapturedPieceMissingFromTheJail",
+                   [](auto& l) {
+                       Set(l, 7, "-4");
+                       Set(l, 8, "-8");
+                   },
+                   "Line 265 starts a jail whose pieces are not the captured pieces"},
         BrokenCase{"HistoryCut",
                    [](auto& l) {
                        Set(l, 266, " 2 ");

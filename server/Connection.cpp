@@ -18,12 +18,9 @@ void EnableKeepAlive(asio::ip::tcp::socket& socket) {
     setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
 }
 
-// Once a burst has gone out, an idle connection keeps no large buffer.
+// Once its output has gone out, an idle connection keeps no buffer at all.
 void Release(std::string& buffer) {
-    buffer.clear();
-    if (buffer.capacity() > 4096) {
-        std::string().swap(buffer);
-    }
+    std::string().swap(buffer);
 }
 
 } // namespace
@@ -77,7 +74,7 @@ void Connection::ReadInput() {
     }
 }
 
-void Connection::Send(std::string_view bytes) {
+void Connection::Send(std::string_view bytes, bool batched) {
     if (closed_ || bytes.empty()) {
         return;
     }
@@ -86,6 +83,26 @@ void Connection::Send(std::string_view bytes) {
         return;
     }
     queued_.append(bytes);
+    if (batched) {
+        if (!flushBatched_) {
+            flushBatched_ = true;
+            owner_.FlushLater(shared_from_this());
+        }
+        return;
+    }
+    // On the next turn of the loop, so that what the handlers now running send to this
+    // client leaves in one write.
+    if (!writing_ && !flushPosted_) {
+        flushPosted_ = true;
+        asio::post(socket_.get_executor(), [self = shared_from_this()] {
+            self->flushPosted_ = false;
+            self->WriteQueued();
+        });
+    }
+}
+
+void Connection::Flush() {
+    flushBatched_ = false;
     WriteQueued();
 }
 

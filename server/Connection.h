@@ -20,6 +20,8 @@ public:
     virtual void OnClosed(ConnectionId id, const std::string& reason) = 0;
     // The buffer every connection reads into; input is handed on before the next read.
     virtual asio::mutable_buffer ReadBuffer() = 0;
+    // Calls Flush on the connection a little later, together with others.
+    virtual void FlushLater(std::shared_ptr<class Connection> connection) = 0;
 };
 
 class Connection : public std::enable_shared_from_this<Connection> {
@@ -28,7 +30,11 @@ public:
                std::size_t maxQueued);
 
     void Start();
-    void Send(std::string_view bytes);
+    // Queues output; `batched` output waits for the owner's next batch, other output is
+    // written on the next turn of the loop, with whatever is queued before it.
+    void Send(std::string_view bytes, bool batched);
+    // Writes what is queued.
+    void Flush();
     // Closes at once, dropping queued output.
     void CloseNow(const std::string& reason);
     // Stops reading and closes once the queued output is written.
@@ -47,6 +53,8 @@ private:
     std::string sending_;
     std::string queued_;
     bool writing_ = false;
+    bool flushPosted_ = false;
+    bool flushBatched_ = false;
     bool closed_ = false;
     std::string closeReason_;
     bool closeWhenFlushed_ = false;

@@ -156,11 +156,11 @@ void Lobby::AnnounceFlag(const User& user) {
 }
 
 void Lobby::Send(const User& user, std::string_view commandName, std::string_view arguments) {
-    output_.Send(user.Id, FrameCommand(CommandText(commandName, arguments)));
+    output_.Send(user.Id, FrameCommand(CommandText(commandName, arguments)), Delivery::Now);
 }
 
 void Lobby::SendToNamed(std::string_view bytes) {
-    users_.ForEachNamed([&](User& user) { output_.Send(user.Id, bytes); });
+    users_.ForEachNamed([&](User& user) { output_.Send(user.Id, bytes, Delivery::Batched); });
 }
 
 void Lobby::CloseUser(User& user, CloseMode mode, std::string_view reason) {

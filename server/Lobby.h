@@ -40,11 +40,20 @@ enum class CloseMode {
     AfterFlush,
 };
 
-// Where the lobby's output goes: the server's connections, or a test's recorder.
+enum class Delivery {
+    // Answers and game data: written on the next turn of the loop.
+    Now,
+    // Lobby-wide notices (users list, chat): may wait a few milliseconds, so that a burst
+    // of them, such as many users joining at once, leaves in few writes per client.
+    Batched,
+};
+
+// Where the lobby's output goes: the server's connections, or a test's recorder. Output
+// to one connection keeps its order whatever its delivery.
 class LobbyOutput {
 public:
     virtual ~LobbyOutput() = default;
-    virtual void Send(ConnectionId id, std::string_view bytes) = 0;
+    virtual void Send(ConnectionId id, std::string_view bytes, Delivery delivery) = 0;
     // The connection goes away later; Lobby::Disconnected follows.
     virtual void Close(ConnectionId id, CloseMode mode, std::string_view reason) = 0;
 };

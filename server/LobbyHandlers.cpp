@@ -82,7 +82,7 @@ void Lobby::HandleNick(User& user, std::string_view arguments) {
     const auto taken = [&](std::string_view nick) { return TakenByOther(nick, user); };
     std::string nick =
         IsValidNick(wanted) && !taken(wanted) ? std::string(wanted) : MakeNick(wanted, taken);
-    output_.Send(user.Id, "nickname set to " + nick + "\r\n");
+    output_.Send(user.Id, "nickname set to " + nick + "\r\n", Delivery::Now);
     if (nick == user.Nick) {
         return;
     }
@@ -93,7 +93,7 @@ void Lobby::HandleNick(User& user, std::string_view arguments) {
         const std::string added = FrameCommand(CommandText("addnick", nick + ",0"));
         users_.ForEachNamed([&](User& other) {
             if (&other != &user) {
-                output_.Send(other.Id, added);
+                output_.Send(other.Id, added, Delivery::Batched);
             }
         });
         return;
@@ -109,7 +109,7 @@ void Lobby::HandleSendNicks(User& user, std::string_view) {
         const char* flag = other.Status == UserStatus::Playing ? "1" : "0";
         list += FrameCommand(CommandText("addnick", other.Nick + "," + flag));
     });
-    output_.Send(user.Id, list);
+    output_.Send(user.Id, list, Delivery::Now);
 }
 
 void Lobby::HandleInvite(User& user, std::string_view arguments) {

@@ -3,7 +3,7 @@
 namespace dorvash::server {
 
 Server::Server(asio::io_context& io, ServerOptions options, EventLog& log)
-    : options_(std::move(options)), log_(log), acceptor_(io), acceptRetry_(io),
+    : options_(std::move(options)), log_(log), acceptor_(io), acceptRetry_(io), batchTimer_(io),
       lobby_(
           *this, options_.Limits, [] { return Clock::now(); }, log) {}
 
@@ -14,6 +14,7 @@ asio::ip::tcp::endpoint Server::Listen() {
     acceptor_.set_option(asio::socket_base::reuse_address(true));
     acceptor_.bind(wanted);
     acceptor_.listen(asio::socket_base::max_listen_connections);
+    acceptor_.non_blocking(true);
     Accept();
     return acceptor_.local_endpoint();
 }
@@ -23,6 +24,8 @@ void Server::Stop() {
     asio::error_code ignored;
     acceptor_.close(ignored);
     acceptRetry_.cancel();
+    batchTimer_.cancel();
+    batched_.clear();
     // Copied: closing reaches back into the map.
     const auto connections = connections_;
     for (const auto& [id, connection] : connections) {
@@ -47,6 +50,16 @@ void Server::Accept() {
             return;
         }
         Admit(std::move(socket));
+        // One completion per turn of a busy loop would admit a crowd very slowly: take
+        // whoever else is already waiting.
+        for (int more = 0; more < 256; ++more) {
+            asio::error_code none;
+            asio::ip::tcp::socket next = acceptor_.accept(none);
+            if (none) {
+                break;
+            }
+            Admit(std::move(next));
+        }
         Accept();
     });
 }
@@ -80,11 +93,30 @@ void Server::Admit(asio::ip::tcp::socket socket) {
     lobby_.Connected(id, address);
 }
 
-void Server::Send(ConnectionId id, std::string_view bytes) {
+void Server::Send(ConnectionId id, std::string_view bytes, Delivery delivery) {
     const auto it = connections_.find(id);
     if (it != connections_.end()) {
-        it->second->Send(bytes);
+        it->second->Send(bytes, delivery == Delivery::Batched);
     }
+}
+
+void Server::FlushLater(std::shared_ptr<Connection> connection) {
+    batched_.push_back(std::move(connection));
+    if (batched_.size() > 1) {
+        return;
+    }
+    batchTimer_.expires_after(std::chrono::milliseconds(10));
+    batchTimer_.async_wait([this](const asio::error_code& error) {
+        if (error) {
+            return;
+        }
+        // Flushing may close a connection and with it add nothing here; swap first anyway.
+        std::vector<std::shared_ptr<Connection>> due;
+        due.swap(batched_);
+        for (const auto& connection : due) {
+            connection->Flush();
+        }
+    });
 }
 
 void Server::Close(ConnectionId id, CloseMode mode, std::string_view reason) {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace dorvash::server {
 
@@ -27,7 +28,7 @@ public:
     // Stops accepting and closes every connection; io_context::run then returns.
     void Stop();
 
-    void Send(ConnectionId id, std::string_view bytes) override;
+    void Send(ConnectionId id, std::string_view bytes, Delivery delivery) override;
     void Close(ConnectionId id, CloseMode mode, std::string_view reason) override;
 
 private:
@@ -36,11 +37,15 @@ private:
     void OnInput(ConnectionId id, std::string_view bytes) override;
     void OnClosed(ConnectionId id, const std::string& reason) override;
     asio::mutable_buffer ReadBuffer() override { return asio::buffer(readBuffer_); }
+    void FlushLater(std::shared_ptr<Connection> connection) override;
 
     ServerOptions options_;
     EventLog& log_;
     asio::ip::tcp::acceptor acceptor_;
     asio::steady_timer acceptRetry_;
+    // Connections with batched output, written together when the timer fires.
+    asio::steady_timer batchTimer_;
+    std::vector<std::shared_ptr<Connection>> batched_;
     Lobby lobby_;
     std::unordered_map<ConnectionId, std::shared_ptr<Connection>> connections_;
     // Remote address and its connection count; each connection's address by id.

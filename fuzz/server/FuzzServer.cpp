@@ -21,11 +21,14 @@ constexpr int kSlots = 4;
 
 // Pieces of the lobby's language, so that the fuzzer reaches past the framing quickly.
 constexpr std::array<std::string_view, 32> kTokens = {
-    "\xA9",       "nick(",     "clientver(", "sendnicks()", "invite(", "accept(", "refuse(",
-    "end(",       "play(",     ")",          "(",           ",",       "Ann",     "Bob",
-    "ann",        "Carl",      "*** ",       "C(board)",    "M(3, 4)", "\r\n",    " ",
-    "2.6.4",      "1.0.0",     "\xAE",       "\"",          "sys(",    "x",       "Guest1",
-    "Ann,Bob,ok", "Bob,Ann",   "\x01",       "0123456789abcdef",
+    "\xA9",       "nick(",    "clientver(", "sendnicks()",
+    "invite(",    "accept(",  "refuse(",    "end(",
+    "play(",      ")",        "(",          ",",
+    "Ann",        "Bob",      "ann",        "Carl",
+    "*** ",       "C(board)", "M(3, 4)",    "\r\n",
+    " ",          "2.6.4",    "1.0.0",      "\xAE",
+    "\"",         "sys(",     "x",          "Guest1",
+    "Ann,Bob,ok", "Bob,Ann",  "\x01",       "0123456789abcdef",
 };
 
 void Fail(const char* what, std::string_view bytes) {
@@ -36,9 +39,9 @@ void Fail(const char* what, std::string_view bytes) {
 // Every message the lobby sends is either commands only, each one the server sends, or
 // one chat or notice line without separator that ends in CR LF.
 void CheckMessage(std::string_view bytes) {
-    static const std::set<std::string> known = {"update", "oldver",  "addnick", "changenick",
-                                                "removenick", "invite", "accept", "refuse",
-                                                "end",    "play",    "sys"};
+    static const std::set<std::string> known = {"update",     "oldver", "addnick", "changenick",
+                                                "removenick", "invite", "accept",  "refuse",
+                                                "end",        "play",   "sys"};
     if (bytes.empty()) {
         Fail("empty message", bytes);
     }
@@ -62,7 +65,7 @@ void CheckMessage(std::string_view bytes) {
 
 class RecordingOutput : public LobbyOutput {
 public:
-    void Send(ConnectionId, std::string_view bytes) override { CheckMessage(bytes); }
+    void Send(ConnectionId, std::string_view bytes, Delivery) override { CheckMessage(bytes); }
     void Close(ConnectionId id, CloseMode, std::string_view) override { closing.insert(id); }
 
     std::set<ConnectionId> closing;
@@ -77,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ServerLimits limits;
     limits.MaxCommandBytes = 512;
     limits.MaxPendingBytes = 256;
-    Lobby lobby(output, limits, [&now] { return now; }, log);
+    Lobby lobby(
+        output, limits, [&now] { return now; }, log);
     std::array<ConnectionId, kSlots> ids{};
     ConnectionId nextId = 1;
 

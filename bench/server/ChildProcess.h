@@ -1,0 +1,37 @@
+#pragma once
+// A server started for a load run: spawned, watched for its memory, stopped.
+
+#include <chrono>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace dorvash::bench {
+
+class ChildProcess {
+public:
+    // Starts `arguments[0]` with its standard error thrown away (the servers log every
+    // connection), and its standard output in a pipe for ReadLine when `readOutput`, else
+    // thrown away too: a pipe nobody reads would stall a server that logs there.
+    ChildProcess(const std::vector<std::string>& arguments, bool readOutput);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // The first line of its standard output, waiting at most `limit`; "" if none came.
+    std::string ReadLine(std::chrono::milliseconds limit);
+    // Resident memory in KiB, from /proc; 0 once it has gone.
+    long ResidentKiB() const;
+    // SIGTERM, then SIGKILL after 5 s.
+    void Stop();
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    std::string pending_;
+};
+
+// Resident memory of this process in KiB.
+long OwnResidentKiB();
+
+} // namespace dorvash::bench

@@ -1,0 +1,237 @@
+// server_load: relays game messages between pairs of connections through dorvash-server,
+// and the same load through ngircd (PRIVMSG between the same pairs) in the same run.
+#include "ChildProcess.h"
+#include "LoadRun.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace dorvash::bench;
+
+struct Options {
+    std::string server = DORVASH_SERVER_PATH;
+    std::string ngircd = "/usr/sbin/ngircd";
+    LoadSettings load;
+    bool smoke = false;
+    bool connectingSet = false;
+};
+
+struct ServerFigures {
+    std::string name;
+    LoadResult load;
+    long baseKiB = 0;
+    long connectedKiB = 0;
+    long idleKiB = 0;
+};
+
+void Usage() {
+    std::cout << "Usage: server_load [--connections N] [--seconds S] [--window W] [--threads T]\n"
+                 "                   [--joining J]\n"
+                 "                   [--server PATH] [--ngircd PATH|none] [--smoke]\n";
+}
+
+bool ParseOptions(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (name == "--smoke") {
+            o.smoke = true;
+            o.load.connections = 20;
+            o.load.relaySeconds = 0.5;
+            o.load.warmupSeconds = 0.2;
+            o.ngircd = "none";
+        } else if (name == "--connections" && hasValue) {
+            o.load.connections = std::atoi(argv[++i]);
+        } else if (name == "--seconds" && hasValue) {
+            o.load.relaySeconds = std::atof(argv[++i]);
+        } else if (name == "--window" && hasValue) {
+            o.load.window = std::atoi(argv[++i]);
+        } else if (name == "--joining" && hasValue) {
+            o.load.connectingAtOnce = std::atoi(argv[++i]);
+            o.connectingSet = true;
+        } else if (name == "--threads" && hasValue) {
+            o.load.threads = std::atoi(argv[++i]);
+        } else if (name == "--server" && hasValue) {
+            o.server = argv[++i];
+        } else if (name == "--ngircd" && hasValue) {
+            o.ngircd = argv[++i];
+        } else {
+            Usage();
+            return false;
+        }
+    }
+    return o.load.connections >= 2 && o.load.threads >= 1 && o.load.window >= 1;
+}
+
+// Two descriptors per connection in one process (the generator), one in each server.
+void RaiseDescriptorLimit() {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+unsigned short FreeLoopbackPort() {
+    asio::io_context io;
+    asio::ip::tcp::acceptor probe(io, {asio::ip::make_address("127.0.0.1"), 0});
+    return probe.local_endpoint().port();
+}
+
+bool WaitForListener(unsigned short port) {
+    for (int i = 0; i < 250; ++i) {
+        asio::io_context io;
+        asio::ip::tcp::socket socket(io);
+        asio::error_code error;
+        socket.connect({asio::ip::make_address("127.0.0.1"), port}, error);
+        if (!error) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+ServerFigures MeasureDorvash(const Options& o) {
+    ServerFigures figures{"dorvash", {}, 0, 0, 0};
+    const std::string most = std::to_string(o.load.connections + 100);
+    // Flood control is for people; the generator relays as fast as the server lets it.
+    ChildProcess server({o.server, "--bind", "127.0.0.1", "--port", "0", "--max-clients", most,
+                         "--max-per-address", most, "--command-burst", "1000000", "--command-rate",
+                         "1000000"},
+                        true);
+    const std::string line = server.ReadLine(std::chrono::seconds(5));
+    const auto colon = line.rfind(':');
+    if (line.rfind("listening on ", 0) != 0 || colon == std::string::npos) {
+        figures.load.error = "dorvash-server did not start";
+        return figures;
+    }
+    LoadSettings load = o.load;
+    load.protocol = Protocol::Dorvash;
+    load.port = static_cast<unsigned short>(std::stoi(line.substr(colon + 1)));
+    figures.baseKiB = server.ResidentKiB();
+    figures.load = RunLoad(
+        load, [&] { figures.connectedKiB = server.ResidentKiB(); },
+        [&] { figures.idleKiB = server.ResidentKiB(); });
+    return figures;
+}
+
+ServerFigures MeasureNgircd(const Options& o) {
+    ServerFigures figures{"ngircd", {}, 0, 0, 0};
+    char dir[] = "/tmp/dorvash-load-XXXXXX";
+    if (mkdtemp(dir) == nullptr) {
+        figures.load.error = "no temporary folder";
+        return figures;
+    }
+    // ngircd drops root for "nobody", who must be able to write its pid file here.
+    chmod(dir, 0777);
+    const unsigned short port = FreeLoopbackPort();
+    const std::string config = std::string(dir) + "/ngircd.conf";
+    std::ofstream(config) << "[Global]\n"
+                             "Name = load.localhost\n"
+                             "Info = load generator target\n"
+                             "Listen = 127.0.0.1\n"
+                             "Ports = "
+                          << port
+                          << "\n"
+                             "MotdPhrase = load\n"
+                             "PidFile = "
+                          << dir
+                          << "/ngircd.pid\n"
+                             "[Limits]\n"
+                             "MaxConnections = 0\n"
+                             "MaxConnectionsIP = 0\n"
+                             "MaxPenaltyTime = 0\n"
+                             "PingTimeout = 600\n"
+                             "PongTimeout = 600\n"
+                             "[Options]\n"
+                             "DNS = no\n"
+                             "Ident = no\n"
+                             "PAM = no\n";
+    {
+        ChildProcess server({o.ngircd, "-n", "-f", config}, false);
+        if (!WaitForListener(port)) {
+            figures.load.error = "ngircd did not start";
+        } else {
+            LoadSettings load = o.load;
+            load.protocol = Protocol::Irc;
+            load.port = port;
+            load.joinOnConnect = true;
+            if (!o.connectingSet) {
+                load.connectingAtOnce = 8;
+            }
+            figures.baseKiB = server.ResidentKiB();
+            figures.load = RunLoad(
+                load, [&] { figures.connectedKiB = server.ResidentKiB(); },
+                [&] { figures.idleKiB = server.ResidentKiB(); });
+        }
+    }
+    std::remove(config.c_str());
+    std::remove((std::string(dir) + "/ngircd.pid").c_str());
+    rmdir(dir);
+    return figures;
+}
+
+void Print(const ServerFigures& f) {
+    if (f.name.empty()) {
+        return;
+    }
+    if (!f.load.error.empty()) {
+        std::printf("%-8s error: %s\n", f.name.c_str(), f.load.error.c_str());
+        return;
+    }
+    const auto perConnection = [&](long kib) {
+        return (static_cast<double>(kib - f.baseKiB) * 1024.0) / f.load.connected;
+    };
+    const std::string open = f.connectedKiB == 0
+                                 ? "-"
+                                 : std::to_string(static_cast<long>(perConnection(f.connectedKiB)));
+    std::printf("%-8s %6d %6.2f %6.2f %9.0f %8.1f %8.1f %8ld %8ld %8ld %7s %7.0f %9ld\n",
+                f.name.c_str(), f.load.connected, f.load.connectSeconds, f.load.joinSeconds,
+                f.load.relaysPerSecond, f.load.p50Micros, f.load.p99Micros, f.baseKiB,
+                f.connectedKiB, f.idleKiB, open.c_str(), perConnection(f.idleKiB),
+                f.load.generatorKiB);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!ParseOptions(argc, argv, o)) {
+        return 2;
+    }
+    RaiseDescriptorLimit();
+    std::printf("%d connections (%d pairs), %d message(s) in flight per connection, %.1f s "
+                "of relay, %d generator threads\n",
+                o.load.connections & ~1, o.load.connections / 2, o.load.window, o.load.relaySeconds,
+                o.load.threads);
+    // Memory: the server's resident size at start, with every connection open and nameless,
+    // and with all of them named and paired; bytes per connection for the last two.
+    std::printf("%-8s %6s %6s %6s %9s %8s %8s %8s %8s %8s %7s %7s %9s\n", "server", "conns",
+                "open_s", "join_s", "relays/s", "p50_us", "p99_us", "base_KiB", "open_KiB",
+                "idle_KiB", "B/open", "B/idle", "gen_KiB");
+    const ServerFigures ours = o.server == "none" ? ServerFigures{} : MeasureDorvash(o);
+    Print(ours);
+    if (o.ngircd != "none" && !o.smoke) {
+        const ServerFigures irc = MeasureNgircd(o);
+        Print(irc);
+        if (!ours.name.empty() && ours.load.error.empty() && irc.load.error.empty()) {
+            std::printf("dorvash/ngircd: relays/s %.2f, p50 %.2f, p99 %.2f\n",
+                        ours.load.relaysPerSecond / irc.load.relaysPerSecond,
+                        ours.load.p50Micros / irc.load.p50Micros,
+                        ours.load.p99Micros / irc.load.p99Micros);
+        }
+    }
+    if (o.smoke) {
+        return ours.load.error.empty() && ours.load.relaysPerSecond > 0 ? 0 : 1;
+    }
+    return ours.load.error.empty() ? 0 : 1;
+}

@@ -100,6 +100,14 @@ LoadResult RunLoad(const LoadSettings& settings, const std::function<void()>& on
         }
     };
 
+    const auto stopWorkers = [&] {
+        for (auto& worker : workers) {
+            worker->io.stop();
+        }
+        for (auto& thread : threads) {
+            thread.join();
+        }
+    };
     const auto failure = [&](const char* what) {
         result.error = std::to_string(n - shared.ready.load()) + " of " + std::to_string(n) +
                        " connections failed to " + what + " (" +
@@ -155,12 +163,7 @@ LoadResult RunLoad(const LoadSettings& settings, const std::function<void()>& on
         shared.relaying = false;
         forEach([](LoadConnection& c) { c.Close(); });
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        for (auto& worker : workers) {
-            worker->io.stop();
-        }
-        for (auto& thread : threads) {
-            thread.join();
-        }
+        stopWorkers();
         std::vector<std::int64_t> latencies;
         std::uint64_t received = 0;
         for (auto& worker : workers) {
@@ -182,12 +185,7 @@ LoadResult RunLoad(const LoadSettings& settings, const std::function<void()>& on
         }
         return result;
     }
-    for (auto& worker : workers) {
-        worker->io.stop();
-    }
-    for (auto& thread : threads) {
-        thread.join();
-    }
+    stopWorkers();
     return result;
 }
 

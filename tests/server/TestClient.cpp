@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace dorvash::server::test {
 
@@ -141,6 +142,11 @@ std::string TestClient::Sync() {
         ADD_FAILURE() << "no answer to the sync of " << nick_;
     }
     return before;
+}
+
+std::string TestClient::TakeInput(std::chrono::milliseconds wait) {
+    ReadSome(wait);
+    return std::exchange(input_, {});
 }
 
 ::testing::AssertionResult TestClient::ExpectClosed() {

@@ -45,6 +45,8 @@ public:
     ::testing::AssertionResult ExpectClosed();
     // Input received and not yet consumed.
     const std::string& Pending() const { return input_; }
+    // Waits at most `wait` for input; returns and consumes all there is.
+    std::string TakeInput(std::chrono::milliseconds wait);
     const std::string& Nick() const { return nick_; }
 
 private:

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QRect>
 #include <QString>
 
 #include <optional>
@@ -34,6 +35,12 @@ public:
     // Title "Dorvash" unless one is given.
     virtual Answer MessageBox(QWidget* parent, const QString& text, Buttons buttons, Icon icon,
                               const QString& title = QStringLiteral("Dorvash")) = 0;
+    // An OK message box about something drawn on the screen, placed so that it leaves
+    // `keepClear` (global coordinates) visible where the screen has room.
+    virtual Answer MessageBoxBeside(QWidget* parent, const QString& text, const QRect& keepClear) {
+        (void)keepClear;
+        return MessageBox(parent, text, Buttons::Ok, Icon::None);
+    }
     // The one-line input box; nullopt when cancelled.
     virtual std::optional<QString> InputBox(QWidget* parent, const QString& prompt,
                                             const QString& title, const QString& text) = 0;
@@ -52,6 +59,7 @@ class QtDialogService final : public DialogService {
 public:
     Answer MessageBox(QWidget* parent, const QString& text, Buttons buttons, Icon icon,
                       const QString& title) override;
+    Answer MessageBoxBeside(QWidget* parent, const QString& text, const QRect& keepClear) override;
     std::optional<QString> InputBox(QWidget* parent, const QString& prompt, const QString& title,
                                     const QString& text) override;
     std::optional<QString> OpenFile(QWidget* parent, const FileRequest& request) override;

@@ -4,8 +4,10 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QScreen>
 
 namespace dorvash {
 
@@ -56,6 +58,46 @@ DialogService::Answer QtDialogService::MessageBox(QWidget* parent, const QString
     default:
         return Answer::Cancel;
     }
+}
+
+namespace {
+
+// The first place beside `keepClear` (right, below, left, above) where a box of `size` fits
+// on the screen; nullopt when none does.
+std::optional<QPoint> PlaceBeside(const QRect& keepClear, const QSize& size, const QRect& screen) {
+    constexpr int kGap = 8;
+    const QPoint candidates[] = {
+        {keepClear.right() + 1 + kGap, keepClear.top()},
+        {keepClear.left(), keepClear.bottom() + 1 + kGap},
+        {keepClear.left() - kGap - size.width(), keepClear.top()},
+        {keepClear.left(), keepClear.top() - kGap - size.height()},
+    };
+    for (const QPoint& at : candidates) {
+        if (screen.contains(QRect(at, size))) {
+            return at;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+DialogService::Answer QtDialogService::MessageBoxBeside(QWidget* parent, const QString& text,
+                                                        const QRect& keepClear) {
+    QMessageBox box(parent);
+    box.setWindowTitle(QStringLiteral("Dorvash"));
+    box.setText(text);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.adjustSize();
+    const QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen != nullptr) {
+        // Centred over its parent, the box would hide what it is about.
+        if (const auto at = PlaceBeside(keepClear, box.size(), screen->availableGeometry())) {
+            box.move(*at);
+        }
+    }
+    box.exec();
+    return Answer::Ok;
 }
 
 std::optional<QString> QtDialogService::InputBox(QWidget* parent, const QString& prompt,

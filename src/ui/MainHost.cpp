@@ -141,6 +141,12 @@ void frmMain::WriteGameLog() {
     (void)dorvash::WriteGameLog(game_, settings_, appDir_);
 }
 
+void frmMain::AskToClearZone() {
+    const QRect board(picDisplay->mapToGlobal(QPoint(0, 0)), picDisplay->size());
+    dialogs_.MessageBoxBeside(this, QStringLiteral("Click OK to clear the zone and continue"),
+                              board);
+}
+
 void frmMain::ShowSelectedZone() {
     ZOCGrid grid{};
     engine_.AddZOCIfCurrent(game_.SelPiece, grid);
@@ -154,8 +160,7 @@ void frmMain::ShowSelectedZone() {
             }
         }
     }
-    dialogs_.MessageBox(this, QStringLiteral("Click OK to clear the zone and continue"),
-                        DialogService::Buttons::Ok, DialogService::Icon::None);
+    AskToClearZone();
     DrawBoard();
 }
 
@@ -167,8 +172,7 @@ void frmMain::ShowAllZones() {
             MarkZoneSquare(column, row, grid[column][row]);
         }
     }
-    dialogs_.MessageBox(this, QStringLiteral("Click OK to clear the zone and continue"),
-                        DialogService::Buttons::Ok, DialogService::Icon::None);
+    AskToClearZone();
     DrawBoard();
 }
 

@@ -138,6 +138,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The zone commands' message box, kept off the board that shows the zone.
+    void AskToClearZone();
     void CreateControls();
     void CreateMenus();
     void LayoutAroundBoard();

@@ -37,6 +37,7 @@ public:
     std::deque<std::function<int(QDialog&)>> DialogHandlers;
 
     std::vector<AskedBox> Boxes;
+    std::vector<QRect> KeptClear; // the area each MessageBoxBeside was to leave visible
     std::vector<QString> Prompts;
     std::vector<FileRequest> FileRequests;
     std::vector<QString> DialogsRun; // objectName of each dialog run
@@ -46,6 +47,10 @@ public:
                       const QString& title) override {
         Boxes.push_back({text, title, buttons, icon});
         return Take(BoxAnswers, buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel);
+    }
+    Answer MessageBoxBeside(QWidget* parent, const QString& text, const QRect& keepClear) override {
+        KeptClear.push_back(keepClear);
+        return MessageBox(parent, text, Buttons::Ok, Icon::None, QStringLiteral("Dorvash"));
     }
     std::optional<QString> InputBox(QWidget*, const QString& prompt, const QString&,
                                     const QString&) override {

@@ -30,6 +30,12 @@ public:
         }
         return fake_.MessageBox(parent, text, buttons, icon, title);
     }
+    Answer MessageBoxBeside(QWidget* parent, const QString& text, const QRect& keepClear) override {
+        if (BeforeMessageBox) {
+            BeforeMessageBox(text);
+        }
+        return fake_.MessageBoxBeside(parent, text, keepClear);
+    }
     std::optional<QString> InputBox(QWidget* parent, const QString& prompt, const QString& title,
                                     const QString& text) override {
         return fake_.InputBox(parent, prompt, title, text);

@@ -235,6 +235,9 @@ void HotSeatGameTest::zoneCommandsMarkUntilOk() {
     // The commands never change the game.
     QCOMPARE(fixture.Status(), QStringLiteral("Place piece"));
     QCOMPARE(fixture.dialogs.Boxes.size(), size_t{2});
+    // Both boxes keep off the board they are about.
+    const QRect board(fixture.board().mapToGlobal(QPoint(0, 0)), fixture.board().size());
+    QCOMPARE(fixture.dialogs.KeptClear, (std::vector<QRect>{board, board}));
 }
 
 QTEST_MAIN(HotSeatGameTest)

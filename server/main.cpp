@@ -8,6 +8,7 @@
 #include <csignal>
 #include <iostream>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -23,6 +24,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::signal(SIGPIPE, SIG_IGN);
+    // One descriptor per client: take what the system allows, not the shell's default.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     asio::io_context io(1);
     EventLog log(&std::cerr);

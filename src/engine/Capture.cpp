@@ -8,6 +8,17 @@ const char* ReturnNameOf(int16 kind) {
     return kind == kPawn ? "Pawn" : "Officer";
 }
 
+// Whether a piece of that side and kind is captured in the piece table.
+bool HasCapturedPiece(const Game& game, int16 side, int16 kind) {
+    for (int16 i = 1; i <= kPieceSlots; ++i) {
+        const PieceRec& p = game.Pieces[i];
+        if (p.Side == side && p.Kind == kind && p.X < 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 void Engine::Capture(int16 mover, int16 victim, int16 tx, int16 ty) {
@@ -56,9 +67,11 @@ void Engine::AllowReturn() {
         const bool afterMaster = game_.Pieces[captured].Kind == kMaster;
         int16 pawnSlot = 0;
         int16 officerSlot = 0;
+        // ReturnPieceToPlay brings back a captured piece of the table; a jail record with
+        // none behind it (a hand-made file, a peer's board) could never be placed.
         for (int16 j = 1; j <= game_.JailCount(); ++j) {
             const PieceRec& p = game_.Jail[j];
-            if (p.Side != game_.CurPlayer) {
+            if (p.Side != game_.CurPlayer || !HasCapturedPiece(game_, game_.CurPlayer, p.Kind)) {
                 continue;
             }
             if (afterMaster && p.Kind == kOfficer && officerSlot == 0) {
@@ -111,13 +124,7 @@ bool Engine::ReturnIsPlayable() const {
     if (!IsBoardSquare(game_.ClickX, game_.ClickY) || !IsSquareFree()) {
         return false;
     }
-    for (int16 i = 1; i <= kPieceSlots; ++i) {
-        const PieceRec& p = game_.Pieces[i];
-        if (p.Side == game_.CurPlayer && p.Kind == kind && p.X < 0) {
-            return true;
-        }
-    }
-    return false;
+    return HasCapturedPiece(game_, game_.CurPlayer, kind);
 }
 
 void Engine::ReturnPieceToPlay() {

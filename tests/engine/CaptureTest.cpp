@@ -214,6 +214,31 @@ TEST_F(ReturnToPlay, ReturningFromTheLastJailSlotJustDropsIt) {
     EXPECT_EQ(game.Jail[2].Side, kRed);
 }
 
+// A jail record with no captured piece behind it (a hand-made file or a peer's board) could
+// never come back: it must not hold the game in "Return piece" waiting for a click.
+TEST_F(ReturnToPlay, JailRecordWithoutACapturedPieceEarnsNoReturn) {
+    Position({{kBlueMaster, 4, 8}, {kRedOfficer, 4, 6}, {kBluePawn, 1, 8}});
+    engine.SetJailEntry(1, kBlue, kPawn, ToFixed(-1), ToFixed(-8), 1, 8, 1, 1, 3, 3);
+    Move({4, 8}, {4, 6});
+    EXPECT_EQ(game.CurPlayer, kRed);
+    EXPECT_EQ(game.GameState, kStatePickPiece);
+    EXPECT_EQ(host.Notices, std::vector<std::string>{"Blue captured the piece."});
+}
+
+TEST_F(ReturnToPlay, MasterTakenWithAPhantomOfficerReturnsTheRealPawn) {
+    Position({{kBlueMaster, 4, 8}, {kRedMaster, 4, 6}, {kBlueOfficer, 1, 8}});
+    engine.SetJailEntry(1, kBlue, kOfficer, ToFixed(-1), ToFixed(-8), 1, 8, 2, 0, 2, 0);
+    engine.SendToJail(kPawn2);
+    host.ReturnAnswer = 2;
+    Move({4, 8}, {4, 6});
+    EXPECT_TRUE(host.ReturnDialogs.empty());
+    EXPECT_EQ(game.ReturnName, "Pawn");
+    EXPECT_EQ(game.ReturnSlot, 2);
+    Click(2, 7);
+    EXPECT_EQ(SquareOf(kPawn2), (Sq{2, 7}));
+    EXPECT_EQ(game.CurPlayer, kRed);
+}
+
 TEST_F(ReturnToPlay, RedsReturnNamesRed) {
     Position({{kRedMaster, 4, 1}, {kBlueOfficer, 4, 3}});
     GiveTurnTo(kRed);

@@ -1,8 +1,7 @@
 #include "ChatText.h"
 
 #include "NickRules.h"
-
-#include <vector>
+#include "net/protocol/CommandForm.h"
 
 namespace dorvash::server {
 
@@ -33,31 +32,7 @@ bool IsResultLine(std::string_view line) {
 }
 
 std::string CleanCommandText(std::string_view text) {
-    std::string kept = WithoutControlAndSeparator(text);
-    std::vector<bool> drop(kept.size(), false);
-    std::vector<std::size_t> open;
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        if (kept[i] == '(') {
-            open.push_back(i);
-        } else if (kept[i] == ')') {
-            if (open.empty()) {
-                drop[i] = true;
-            } else {
-                open.pop_back();
-            }
-        }
-    }
-    for (std::size_t i : open) {
-        drop[i] = true;
-    }
-    std::string balanced;
-    balanced.reserve(kept.size());
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        if (!drop[i]) {
-            balanced.push_back(kept[i]);
-        }
-    }
-    return balanced;
+    return WithoutUnmatchedParens(WithoutControlAndSeparator(text));
 }
 
 } // namespace dorvash::server

@@ -377,6 +377,8 @@ void frmClient::txtTX_Enter() {
         }
     }
     if (isPrivate) {
+        // Shown as the opponent will see it.
+        body = WithoutUnmatchedParens(body);
         WriteTranscript(NickName() + ":[p] " + body, false);
         conversation_.SendGameData("X(" + body + ")");
     } else {

@@ -145,6 +145,12 @@ private slots:
             return Lines(ann.client()->txtRX[1]).contains("Bob:[p] good luck");
         }));
         QVERIFY(Lines(bob.client()->txtRX[1]).contains("Bob:[p] good luck"));
+        // A parenthesis without its partner would hold the command open at the server and
+        // swallow every click Bob sends after it.
+        bob.Say("/p see you (later");
+        QVERIFY(RunUntil({&ann, &bob}, [&] {
+            return Lines(ann.client()->txtRX[1]).contains("Bob:[p] see you later");
+        }));
 
         // Blue's Pawn steps forward and Red's Pawn takes it.
         QCOMPARE(Play(ann, bob, 4, 5), QString());

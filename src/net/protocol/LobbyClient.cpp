@@ -141,7 +141,7 @@ bool LobbyClient::HandleUpdate(const std::string& arguments) {
     sink_.SendCommand(CommandText("clientver", std::to_string(kClientMajor) + "." +
                                                    std::to_string(kClientMinor) + "." +
                                                    std::to_string(kClientRevision)));
-    sink_.SendCommand(CommandText("nick", lobby_.NickName));
+    sink_.SendCommand(CommandText("nick", WithoutUnmatchedParens(lobby_.NickName)));
     view_.ClearUsers();
     sink_.SendCommand(CommandText("sendnicks", ""));
     lobby_.PrevUpdate = true;
@@ -221,7 +221,7 @@ void LobbyClient::Nickname() {
     }
     settings_.Nickname = answer;
     SetNickName(answer);
-    sink_.SendCommand(CommandText("nick", lobby_.NickName));
+    sink_.SendCommand(CommandText("nick", WithoutUnmatchedParens(lobby_.NickName)));
 }
 
 void LobbyClient::Break() {

@@ -170,6 +170,9 @@ private slots:
         QTest::newRow("private mode sends privately")
             << true << "well, ok" << QByteArray("\xA9play(Bob,X(well, ok))")
             << QStringList{"Ann:[p] well, ok"};
+        QTest::newRow("unmatched parentheses left out of a private line")
+            << false << "/p (see) you :) (later" << QByteArray("\xA9play(Bob,X((see) you : later))")
+            << QStringList{"Ann:[p] (see) you : later"};
         QTest::newRow("/g in private mode is general")
             << true << "/G hello" << QByteArray("hello") << QStringList{};
         QTest::newRow("empty input sends nothing") << false << "" << QByteArray() << QStringList{};

@@ -161,6 +161,18 @@ TEST_F(LobbyFixture, NicknameActionStoresTrimmedAnswerAndSendsIt) {
     EXPECT_EQ(window.Sent().size(), 1u);
 }
 
+TEST_F(LobbyFixture, NicknameGoesOutWithoutUnmatchedParentheses) {
+    // A lone parenthesis would hold the command open at the server and swallow what follows.
+    settings.Nickname = "Ann (Blue";
+    client.WindowLoaded();
+    Receive("{S}update(2.6.4)");
+    window.TextAnswer = "(Zed))";
+    client.Nickname();
+    EXPECT_EQ(window.Sent(),
+              (Strings{"clientver(2.6.4)", "nick(Ann Blue)", "sendnicks()", "nick((Zed))"}));
+    EXPECT_EQ(settings.Nickname, "(Zed))");
+}
+
 // --- Invitations
 
 TEST_F(LobbyFixture, InviteSendsAndRemembersTarget) {

@@ -22,12 +22,14 @@ public:
     enum class Answer { Ok, Cancel, Yes, No };
 
     // What a file dialog shows: its title, filter ("Games (*.dsg *.DSG)"), starting folder
-    // and preset file name.
+    // and preset file name. An open dialog that lets a name of no existing file through
+    // leaves it to the caller to decide what such a name means.
     struct FileRequest {
         QString Title;
         QString Filter;
         QString Directory;
         QString FileName;
+        bool FileMustExist = true;
     };
 
     virtual ~DialogService() = default;

@@ -117,8 +117,9 @@ std::optional<QString> RunFileDialog(QWidget* parent, const DialogService::FileR
                                      QFileDialog::AcceptMode mode) {
     QFileDialog dialog(parent, request.Title, request.Directory, request.Filter);
     dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
-                                                       : QFileDialog::AnyFile);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen && request.FileMustExist
+                           ? QFileDialog::ExistingFile
+                           : QFileDialog::AnyFile);
     // The caller asks its own overwrite question, with its own words.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (!request.FileName.isEmpty()) {

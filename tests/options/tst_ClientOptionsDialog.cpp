@@ -289,6 +289,8 @@ void tst_ClientOptionsDialog::soundButton() {
     QVERIFY(request.Filter.contains(QLatin1String("*.wav")));
     QCOMPARE(request.FileName, old);
     QVERIFY(request.Directory.isEmpty());
+    // A name of no file is the one way back to the beep, so the dialog must let it through.
+    QVERIFY(!request.FileMustExist);
 
     const QString storedPath = stored.isEmpty() ? QString() : open.Sandbox.Path(stored);
     const QString shownText = shown == QLatin1String("<beep>") ? shown : open.Sandbox.Path(shown);
@@ -366,6 +368,7 @@ void tst_ClientOptionsDialog::pictureButtonStoresPath() {
     QVERIFY(request.Filter.contains(QLatin1String("*.BMP")));
     QVERIFY(request.Filter.contains(QLatin1String("*.bmp")));
     QCOMPARE(request.FileName, QStringLiteral("[none]"));
+    QVERIFY(!request.FileMustExist);
 }
 
 void tst_ClientOptionsDialog::pictureChangeClearsScheme_data() {

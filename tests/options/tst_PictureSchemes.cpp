@@ -103,6 +103,7 @@ void tst_PictureSchemes::loadingBlueOnlySchemeKeepsRed() {
     QVERIFY(request.Filter.contains(QLatin1String("*.dps")));
     QCOMPARE(request.Directory, page.Sandbox.Path(QString()).chopped(1));
     QCOMPARE(request.FileName, QStringLiteral("/old/scheme.dps"));
+    QVERIFY(!request.FileMustExist);
 
     // Missing keys keep their pictures, an empty value empties one.
     const QStringList expected{

@@ -85,6 +85,8 @@ void frmClientOptions::btnChangeSound_Click(int i) {
     request.Title = QStringLiteral("Specify Sound File");
     request.Filter = QStringLiteral("WAV files (*.WAV *.wav)");
     request.FileName = PathText(Sounds_[slot]);
+    // Naming a file that is not there is how a sound goes back to the beep.
+    request.FileMustExist = false;
     const auto chosen = Dialogs_.OpenFile(this, request);
     if (!chosen) {
         return;
@@ -110,6 +112,7 @@ void frmClientOptions::btnChangePic_Click(Side side, int i) {
     request.Filter = QStringLiteral("BMP files (*.BMP *.bmp)");
     request.Directory = StartFolder();
     request.FileName = PathText(pictures[slot]);
+    request.FileMustExist = false;
     const auto chosen = Dialogs_.OpenFile(this, request);
     if (!chosen) {
         return;

@@ -95,6 +95,7 @@ void frmClientOptions::btnChangePictureScheme_Click() {
     request.Filter = QStringLiteral("Dorvash PicScheme files (*.DPS *.dps)");
     request.Directory = StartFolder();
     request.FileName = PathText(PictureScheme_);
+    request.FileMustExist = false;
     const auto chosen = Dialogs_.OpenFile(this, request);
     if (!chosen) {
         return;

@@ -128,8 +128,14 @@ void Lobby::HandleInvite(User& user, std::string_view arguments) {
 }
 
 void Lobby::HandleAccept(User& user, std::string_view arguments) {
-    User* inviter = users_.FindByNick(TrimBlanks(ParseItems(arguments, ",", 0).GetItem(1)));
-    if (!HasPendingInvitation(inviter, user) || user.Status == UserStatus::Playing) {
+    const std::string named = ParseItems(arguments, ",", 0).GetItem(1);
+    User* inviter = users_.FindByNick(TrimBlanks(named));
+    if (user.Status == UserStatus::Playing) {
+        return;
+    }
+    if (!HasPendingInvitation(inviter, user)) {
+        // The accepting program has started its game already: tell it the game is off.
+        Send(user, "end", user.Nick + "," + (inviter ? inviter->Nick : EchoName(named)));
         return;
     }
     Send(*inviter, "accept",

@@ -69,6 +69,34 @@ TEST_F(LobbyTest, AcceptAndRefuseNeedAPendingInvitation) {
     EXPECT_EQ(ann->Sync(), "");
 }
 
+// The accepting program starts its game as it sends the accept; when that accept can pair
+// no one, it must hear that the game is off, or it stays in a game nobody else is in.
+TEST_F(LobbyTest, AnAcceptThatPairsNoOneEndsTheAcceptersGame) {
+    auto ann = Join("Ann");
+    auto bob = Join("Bob");
+    auto carl = Join("Carl");
+    ann->Send(Cmd("invite(Bob,Ann)"));
+    ASSERT_TRUE(bob->Expect(Cmd("invite(Bob,Ann)")));
+    // While Bob thinks it over, Ann invites Carl instead.
+    ann->Send(Cmd("invite(Carl,Ann)"));
+    ASSERT_TRUE(carl->Expect(Cmd("invite(Carl,Ann)")));
+    bob->Send(Cmd("accept(Ann,Bob,ok)"));
+    EXPECT_EQ(bob->Sync(), Cmd("end(Bob,Ann)"));
+    EXPECT_EQ(ann->Sync().find(Cmd("accept(")), std::string::npos);
+
+    // Carl accepts in time; the two play. Ann then leaves, and Bob's second try finds no one.
+    carl->Send(Cmd("accept(Ann,Carl,ok)"));
+    ASSERT_TRUE(ann->Expect(Cmd("accept(Ann,Carl,ok)")));
+    // A stray accept from a player in a game does not end that game.
+    carl->Send(Cmd("accept(Bob,Carl,ok)"));
+    const std::string flags = Cmd("changenick(Ann,Ann,1)") + Cmd("changenick(Carl,Carl,1)");
+    EXPECT_EQ(carl->Sync(), flags);
+    ann.reset();
+    ASSERT_TRUE(bob->Expect(Cmd("removenick(Ann)") + Cmd("changenick(Carl,Carl,0)")));
+    bob->Send(Cmd("accept(Ann,Bob,ok)"));
+    EXPECT_EQ(bob->Sync(), Cmd("end(Bob,Ann)"));
+}
+
 TEST_F(LobbyTest, InvitingNobodyOrOneselfIsRefusedAtOnce) {
     auto ann = Join("Ann");
     const struct {

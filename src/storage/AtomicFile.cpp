@@ -111,6 +111,11 @@ std::optional<std::string> ReadFileBytes(const std::string& path, FileError* err
 
 std::optional<FileError> ReplaceFile(const std::string& path, std::string_view bytes) {
     const std::string target = ResolvedTarget(path);
+    // The rename would replace a file the user may not write, such as a game kept read-only;
+    // refuse as writing it in place would.
+    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) {
+        return ErrorOf(errno, "Cannot write " + target);
+    }
     std::string temp = target + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0) {

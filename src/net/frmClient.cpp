@@ -441,7 +441,21 @@ void frmClient::closeEvent(QCloseEvent* event) {
         conversation_.WindowClosing();
         AsyncSocket1.Close();
     }
+    // The server may leave while a question is open; the question returns into this window,
+    // so it goes only when the last one has been answered.
+    if (modalDepth_ > 0) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+    }
     QMainWindow::closeEvent(event);
+}
+
+template <typename Ask> auto frmClient::Modal(Ask ask) {
+    ++modalDepth_;
+    const auto answer = ask();
+    if (--modalDepth_ == 0 && closed_) {
+        deleteLater();
+    }
+    return answer;
 }
 
 // --- LobbyView
@@ -486,23 +500,29 @@ void frmClient::SelectUser(int index) {
 
 void frmClient::ShowMessageBox(const std::string& text, const std::string& title,
                                MessageIcon icon) {
-    env_.Dialogs.MessageBox(this, QString::fromLatin1(text), DialogService::Buttons::Ok,
-                            icon == MessageIcon::Critical ? DialogService::Icon::Critical
-                                                          : DialogService::Icon::None,
-                            title.empty() ? QStringLiteral("Dorvash") : QString::fromLatin1(title));
+    Modal([&] {
+        return env_.Dialogs.MessageBox(this, QString::fromLatin1(text), DialogService::Buttons::Ok,
+                                       icon == MessageIcon::Critical ? DialogService::Icon::Critical
+                                                                     : DialogService::Icon::None,
+                                       title.empty() ? QStringLiteral("Dorvash")
+                                                     : QString::fromLatin1(title));
+    });
 }
 
 bool frmClient::AskYesNo(const std::string& text, const std::string& title) {
-    return env_.Dialogs.MessageBox(this, QString::fromLatin1(text), DialogService::Buttons::YesNo,
-                                   DialogService::Icon::None,
-                                   QString::fromLatin1(title)) == DialogService::Answer::Yes;
+    return Modal([&] {
+               return env_.Dialogs.MessageBox(
+                   this, QString::fromLatin1(text), DialogService::Buttons::YesNo,
+                   DialogService::Icon::None, QString::fromLatin1(title));
+           }) == DialogService::Answer::Yes;
 }
 
 std::string frmClient::AskText(const std::string& prompt, const std::string& title,
                                const std::string& defaultText) {
-    const std::optional<QString> answer =
-        env_.Dialogs.InputBox(this, QString::fromLatin1(prompt), QString::fromLatin1(title),
-                              QString::fromLatin1(defaultText));
+    const std::optional<QString> answer = Modal([&] {
+        return env_.Dialogs.InputBox(this, QString::fromLatin1(prompt), QString::fromLatin1(title),
+                                     QString::fromLatin1(defaultText));
+    });
     return answer ? answer->toLatin1().toStdString() : std::string();
 }
 

@@ -148,11 +148,16 @@ private:
     void AsyncSocket1_Connect(bool peer);
     void AsyncSocket1_Read(const std::string& text);
 
+    // Runs a modal question; see closeEvent.
+    template <typename Ask> auto Modal(Ask ask);
+
     ClientEnvironment env_;
     LobbyClient conversation_;
     std::unique_ptr<QSoundEffect> sound_;
     bool privateMode_ = false;
     bool closed_ = false;
+    // Modal questions open on this window.
+    int modalDepth_ = 0;
 };
 
 } // namespace dorvash

@@ -48,6 +48,7 @@ LobbyClient::LobbyClient(LobbyState& lobby, Game& game, Settings& settings, Engi
 void LobbyClient::WindowLoaded() {
     SetNickName(settings_.Nickname);
     lobby_.PrevUpdate = false;
+    windowClosed_ = false;
     codec_.Reset();
 }
 
@@ -59,6 +60,7 @@ void LobbyClient::ConnectionStarted() {
 }
 
 void LobbyClient::WindowClosing() {
+    windowClosed_ = true;
     game_.LocalIsBlue = false;
     game_.Connected = false;
     SetInGame(false);
@@ -69,8 +71,10 @@ void LobbyClient::WindowClosing() {
 void LobbyClient::ProcessServerData(std::string_view chunk) {
     for (const FrameEvent& event : codec_.Push(chunk)) {
         if (event.Type == FrameEvent::Kind::Command) {
-            if (!Dispatch(event.Name, event.Arguments)) {
-                codec_.Reset(); // the window closes: the rest of the chunk is dropped
+            // The window closes (an incompatible server, or the server left while a question
+            // was open): the rest of the chunk is dropped.
+            if (!Dispatch(event.Name, event.Arguments) || windowClosed_) {
+                codec_.Reset();
                 return;
             }
             continue;
@@ -158,7 +162,11 @@ void LobbyClient::HandleInvite(const std::string& arguments) {
         view_.WriteTranscript(inviter + " tried to invite you to a game.", true);
         return;
     }
-    if (!view_.AskYesNo(inviter + " is inviting you to a game.", "Join Game?")) {
+    const bool yes = view_.AskYesNo(inviter + " is inviting you to a game.", "Join Game?");
+    if (windowClosed_) {
+        return; // the connection went while the user thought it over
+    }
+    if (!yes) {
         sink_.SendCommand(
             CommandText("refuse", inviter + ", " + me + " has turned down your invitation."));
         view_.WriteTranscript("You have refused the invitation from " + inviter, true);

@@ -108,6 +108,8 @@ private:
     CommandSink& sink_;
     LobbyClock clock_;
     FrameCodec codec_;
+    // The lobby window has closed; a question it was showing may still return.
+    bool windowClosed_ = false;
 };
 
 } // namespace dorvash

@@ -4,9 +4,12 @@
 #include "ClientFixture.h"
 
 #include "net/InternetPlay.h"
+#include "support/ObservedDialogs.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QTextEdit>
+#include <QTimer>
 
 using namespace dorvash;
 using namespace dorvash::testing;
@@ -37,6 +40,13 @@ quint16 ClosedPort() {
     const quint16 port = probe.serverPort();
     probe.close();
     return port;
+}
+
+// Lets events run in a loop of its own, as a real message box does while it waits.
+void WaitAsAMessageBoxWould() {
+    QEventLoop wait;
+    QTimer::singleShot(300, &wait, &QEventLoop::quit);
+    wait.exec();
 }
 
 } // namespace
@@ -144,6 +154,44 @@ private slots:
         QVERIFY(!f.State.LocalIsBlue);
         QVERIFY(f.State.OpponentNick.empty());
         QVERIFY(f.Dialogs.Boxes.empty());
+    }
+
+    void serverLeavingWhileAQuestionIsOpen_data() {
+        QTest::addColumn<QByteArray>("chunk");
+        QTest::newRow("invitation answered Yes")
+            << QByteArray("\xA9invite(Ann,Bob)\xA9play(Ann,M(1, 1))");
+        QTest::newRow("alert") << QByteArray("\xA9"
+                                             "alert(hi)\xA9invite(Ann,Bob)");
+    }
+
+    // The answer comes after the window has closed: it starts nothing, and the rest of the
+    // chunk is dropped with the window.
+    void serverLeavingWhileAQuestionIsOpen() {
+        QFETCH(QByteArray, chunk);
+        ClientFixture f;
+        LoopbackServer server;
+        ObservedDialogs dialogs(f.Dialogs);
+        dialogs.BeforeMessageBox = [&](const QString&) {
+            server.Peer->disconnectFromHost(); // the server goes away meanwhile
+            WaitAsAMessageBoxWould();
+        };
+        ClientEnvironment environment = f.Environment(server.Port());
+        f.Client = new frmClient(ClientEnvironment{
+            environment.Lobby, environment.State, environment.Options, environment.GameEngine,
+            dialogs, environment.AppDir, nullptr, nullptr, server.Port()});
+        f.Dialogs.DialogHandlers.push_back(AnswerServerDialog("127.0.0.1"));
+        f.Client->Open();
+        QTRY_VERIFY_WITH_TIMEOUT(f.Client->AsyncSocket1.IsConnected(), 5000);
+        f.Dialogs.BoxAnswers.push_back(DialogService::Answer::Yes);
+        f.Dialogs.BoxAnswers.push_back(DialogService::Answer::Yes);
+        server.Send(chunk);
+        QTRY_VERIFY_WITH_TIMEOUT(f.Client.isNull(), 5000);
+        QCOMPARE(f.Dialogs.Boxes.size(), 1u);
+        QVERIFY(!f.State.Connected);
+        QVERIFY(!f.State.InGame);
+        QVERIFY(f.State.OpponentNick.empty());
+        QVERIFY(f.State.NetClickX.empty());
+        QCOMPARE(f.Lobby.InviteState, kInviteIdle);
     }
 
     void incompatibleServerClosesTheWindow_data() {

@@ -110,6 +110,8 @@ void frmClient::Form_Load() {
     conversation_.WindowLoaded();
     ApplyClientFonts();
     SetPrivateMode(false);
+    // First in the focus order: typing starts in the chat input.
+    txtTX->setFocus();
 }
 
 void frmClient::Open() {

@@ -10,6 +10,7 @@
 #include "storage/IniErrorSink.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -373,6 +374,27 @@ private slots:
         f.Client = new frmClient(environment);
         QCOMPARE(QRect(f.Client->pos(), f.Client->size()), placed);
         QCOMPARE(errors.Errors, 0);
+    }
+
+    // Typing goes into the chat input as soon as the window is there, and Tab then walks
+    // the controls in their order.
+    void keyboardStartsInTheChatInput() {
+        ClientFixture f;
+        LoopbackServer server;
+        QVERIFY(f.Connect(server));
+        QApplication::setActiveWindow(f.Client);
+        QVERIFY(QTest::qWaitForWindowActive(f.Client));
+        QCOMPARE(f.Client->focusWidget(), f.Client->txtTX);
+        QStringList order;
+        QWidget* widget = f.Client->txtTX;
+        do {
+            if (widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)) {
+                order << widget->objectName();
+            }
+            widget = widget->nextInFocusChain();
+        } while (widget != f.Client->txtTX);
+        QCOMPARE(order, (QStringList{"txtTX", "lstUsers", "txtRX0", "btnExit", "btnInvite",
+                                     "btnNickname", "txtRX1", "btnP"}));
     }
 
     void controlsCarryTheirTextsAndTips() {

@@ -12,9 +12,10 @@ struct ServerLimits {
     std::size_t MaxPendingBytes = 64 * 1024;
     // Output waiting for a reader that does not keep up.
     std::size_t MaxQueuedBytes = 1024 * 1024;
-    // Commands: a whole board transfer (up to 56 commands) must pass in one burst.
-    double CommandBurst = 64;
-    double CommandsPerSecond = 16;
+    // Commands: board transfers (up to 56 commands each) must pass whole, even two or three
+    // in a row (new games started quickly); a board cut short leaves the two boards different.
+    double CommandBurst = 192;
+    double CommandsPerSecond = 64;
     // Chat lines: a human pace, bursts of a few lines, then one every two seconds.
     double ChatBurst = 8;
     double ChatLinesPerSecond = 0.5;

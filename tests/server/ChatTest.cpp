@@ -87,13 +87,14 @@ TEST_F(LobbyTest, WholeBoardTransferPassesButACommandFloodIsCut) {
     auto bob = Join("Bob");
     auto carl = Join("Carl");
     Pair(*ann, *bob);
-    // 3 + 26 pieces + 27 jail slots: the largest board a client sends at once.
+    // 3 + 26 pieces + 27 jail slots: the largest board a client sends at once. Two new games
+    // started one after the other send two boards at once; both must arrive whole.
     std::string board;
     for (int i = 0; i < 56; ++i) {
         board += Cmd("play(Bob,P(" + std::to_string(i) + ",1,1,1,1,1,1,1,1,1,1))");
     }
-    ann->Send(board);
-    EXPECT_TRUE(bob->Expect(board));
+    ann->Send(board + board);
+    EXPECT_TRUE(bob->Expect(board + board));
 
     std::string flood;
     for (int i = 0; i < 2000; ++i) {
@@ -103,7 +104,8 @@ TEST_F(LobbyTest, WholeBoardTransferPassesButACommandFloodIsCut) {
     ann->Send(flood + "done\r\n");
     std::string before;
     ASSERT_TRUE(bob->Expect("Ann: done\r\n", &before));
-    EXPECT_LT(CountOf(before, "M(1, 1)"), 100u);
+    // What is left of the burst after the boards, and a little refill; not 2000.
+    EXPECT_LT(CountOf(before, "M(1, 1)"), 250u);
     carl->Send("hello");
     EXPECT_TRUE(bob->Expect("Carl: hello\r\n"));
 }

@@ -5,7 +5,7 @@
 
 namespace dorvash {
 
-std::string TakeQueueItem(std::string& queue) {
+std::string PopQueueItem(std::string& queue) {
     const auto bar = queue.find('|');
     std::string item = queue.substr(0, bar);
     queue.erase(0, bar == std::string::npos ? queue.size() : bar + 1);

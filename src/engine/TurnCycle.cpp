@@ -132,15 +132,15 @@ void Engine::TakeOpponentInput() {
         return;
     }
     game_.FromNet = true;
-    const int16 x = QueueNumber(TakeQueueItem(game_.NetClickX));
-    const int16 y = QueueNumber(TakeQueueItem(game_.NetClickY));
+    const int16 x = QueueNumber(PopQueueItem(game_.NetClickX));
+    const int16 y = QueueNumber(PopQueueItem(game_.NetClickY));
     if (x == 0 && y == 0) {
         // A return to play: the square, then one item from each return queue.
-        game_.ClickX = QueueNumber(TakeQueueItem(game_.NetClickX));
-        game_.ClickY = QueueNumber(TakeQueueItem(game_.NetClickY));
-        game_.ReturnKind = QueueNumber(TakeQueueItem(game_.NetReturnKind));
-        game_.ReturnSlot = QueueNumber(TakeQueueItem(game_.NetReturnSlot));
-        game_.ReturnName = TakeQueueItem(game_.NetReturnName);
+        game_.ClickX = QueueNumber(PopQueueItem(game_.NetClickX));
+        game_.ClickY = QueueNumber(PopQueueItem(game_.NetClickY));
+        game_.ReturnKind = QueueNumber(PopQueueItem(game_.NetReturnKind));
+        game_.ReturnSlot = QueueNumber(PopQueueItem(game_.NetReturnSlot));
+        game_.ReturnName = PopQueueItem(game_.NetReturnName);
         if (!ReturnIsPlayable()) {
             // The remote program sent a return that cannot be carried out here: drop it.
             game_.ClickX = 0;

@@ -245,13 +245,13 @@ TEST_F(NetworkInput, AReturnRecordCutShortIsDroppedWithoutReadingPastTheQueues) 
 
 TEST(OpponentQueue, ItemsComeOutInOrderAndLeaveTheQueueEmpty) {
     std::string queue = "3|0|5|";
-    EXPECT_EQ(TakeQueueItem(queue), "3");
-    EXPECT_EQ(TakeQueueItem(queue), "0");
-    EXPECT_EQ(TakeQueueItem(queue), "5");
+    EXPECT_EQ(PopQueueItem(queue), "3");
+    EXPECT_EQ(PopQueueItem(queue), "0");
+    EXPECT_EQ(PopQueueItem(queue), "5");
     EXPECT_EQ(queue, "");
-    EXPECT_EQ(TakeQueueItem(queue), "");
+    EXPECT_EQ(PopQueueItem(queue), "");
     queue = "7";
-    EXPECT_EQ(TakeQueueItem(queue), "7") << "an unterminated item is taken whole";
+    EXPECT_EQ(PopQueueItem(queue), "7") << "an unterminated item is taken whole";
     EXPECT_EQ(queue, "");
 }
 

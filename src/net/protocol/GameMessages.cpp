@@ -18,13 +18,6 @@ std::optional<std::string> PopGameArgs(std::string_view& data) {
     return std::string(body.substr(0, r - 1));
 }
 
-std::string PopQueueItem(std::string& queue) {
-    const std::size_t bar = queue.find('|');
-    std::string item = queue.substr(0, bar);
-    queue.erase(0, bar == std::string::npos ? queue.size() : bar + 1);
-    return item;
-}
-
 Fixed ReadFixed(std::string_view text) {
     // Whole parts beyond this saturate; scaled by 10 000 it still fits in 64 bits.
     constexpr Fixed kWholeLimit = std::numeric_limits<Fixed>::max() / kFixedScale - 1;

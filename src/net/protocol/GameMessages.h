@@ -1,5 +1,5 @@
 #pragma once
-// Helpers of the in-game messages: taking messages and queue items off the front of a text,
+// Helpers of the in-game messages: taking messages off the front of a text,
 // reading and writing the numbers they carry, and writing the piece records.
 
 #include "engine/GameState.h"
@@ -15,10 +15,6 @@ namespace dorvash {
 // its matching ")", and leaves in `data` only what follows that ")". Without a matching ")"
 // the message is unfinished: nullopt, and `data` becomes empty.
 std::optional<std::string> PopGameArgs(std::string_view& data);
-
-// Returns the text before the first "|" of `queue` and removes it and the "|"; a queue
-// without "|" is returned whole and emptied.
-std::string PopQueueItem(std::string& queue);
 
 // Leading spaces skipped, then the longest leading decimal number ("-12", "3.25"); a text
 // without one reads as 0. Kept to four decimals; beyond the range of Fixed it saturates.

@@ -11,17 +11,6 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-TEST(PopQueueItemTest, TakesItemsInOrderUntilEmpty) {
-    std::string queue = "3|0|5|";
-    EXPECT_EQ(PopQueueItem(queue), "3");
-    EXPECT_EQ(PopQueueItem(queue), "0");
-    EXPECT_EQ(PopQueueItem(queue), "5");
-    EXPECT_EQ(queue, "");
-    queue = "7";
-    EXPECT_EQ(PopQueueItem(queue), "7");
-    EXPECT_EQ(queue, "");
-}
-
 TEST(PopGameArgsTest, TakesOneMessageOffTheFront) {
     std::string_view data = "M(3, (4))T(1)";
     EXPECT_EQ(PopGameArgs(data), "3, (4)");

@@ -1,11 +1,11 @@
 #include "net/frmClient.h"
 
 #include "dialogs/DialogService.h"
+#include "dialogs/Twips.h"
 #include "engine/GameState.h"
 #include "engine/Settings.h"
 #include "net/FileExists.h"
 #include "net/Transcript.h"
-#include "net/Twips.h"
 #include "net/frmEnterIP.h"
 #include "net/protocol/CommandForm.h"
 #include "net/protocol/LobbyState.h"

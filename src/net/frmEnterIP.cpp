@@ -1,6 +1,6 @@
 #include "net/frmEnterIP.h"
 
-#include "net/Twips.h"
+#include "dialogs/Twips.h"
 
 #include <QComboBox>
 #include <QLabel>

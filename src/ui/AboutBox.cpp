@@ -1,7 +1,7 @@
 #include "ui/AboutBox.h"
 
+#include "dialogs/Twips.h"
 #include "display/Resources.h"
-#include "ui/Twips.h"
 
 #include <QGuiApplication>
 #include <QPixmap>

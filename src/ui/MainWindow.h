@@ -4,6 +4,7 @@
 // the animation timer, and is the rules engine's host.
 
 #include "dialogs/DialogService.h"
+#include "dialogs/Twips.h"
 #include "display/BoardDisplay.h"
 #include "display/MoveAnimation.h"
 #include "display/PictureBox.h"
@@ -15,7 +16,6 @@
 #include "ui/DialogAdapters.h"
 #include "ui/HelpWindow.h"
 #include "ui/NetworkLink.h"
-#include "ui/Twips.h"
 
 #include <QAction>
 #include <QFrame>

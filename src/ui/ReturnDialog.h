@@ -2,9 +2,9 @@
 // frmReturn: asks the side to move whether its jailed Officer or its jailed Pawn comes back.
 // The Officer's picture stands left, the Pawn's right; a click on one is the answer.
 
+#include "dialogs/Twips.h"
 #include "display/PictureBox.h"
 #include "engine/GameState.h"
-#include "ui/Twips.h"
 
 #include <QDialog>
 #include <QLabel>

@@ -1,5 +1,6 @@
 #include "ui/options/frmClientOptions.h"
 
+#include "dialogs/Twips.h"
 #include "ui/options/OptionValues.h"
 
 #include <QCheckBox>
@@ -11,7 +12,6 @@
 #include <QPalette>
 #include <QPushButton>
 
-#include <cmath>
 #include <utility>
 
 namespace dorvash {
@@ -34,13 +34,12 @@ template <typename T, std::size_t N> void SetSlot(std::array<T, N>& table, int i
 frmClientOptions::frmClientOptions(DialogService& dialogs, std::string appDir, QWidget* parent)
     : QDialog(parent), Dialogs_(dialogs), AppDir_(std::move(appDir)) {
     setObjectName(QStringLiteral("frmClientOptions"));
-    const int dpi = logicalDpiX();
-    TwipsPerPixel_ = 1440.0 / (dpi > 0 ? dpi : 96);
+    TwipsPerPixel_ = dorvash::TwipsPerPixel(this);
     BuildWindow();
 }
 
 int frmClientOptions::TwipsToPixels(int twips) const {
-    return static_cast<int>(std::lround(twips / TwipsPerPixel_));
+    return dorvash::TwipsToPixels(twips, TwipsPerPixel_);
 }
 
 void frmClientOptions::PlaceTwips(QWidget* widget, int left, int top, int width, int height) const {

@@ -3,9 +3,9 @@
 
 #include "ClientFixture.h"
 
+#include "dialogs/Twips.h"
 #include "engine/Settings.h"
 #include "net/Transcript.h"
-#include "net/Twips.h"
 #include "net/protocol/CommandForm.h"
 #include "storage/IniErrorSink.h"
 

@@ -81,17 +81,14 @@ void frmClientOptions::btnChangeFont_Click(int i) {
 
 void frmClientOptions::btnChangeSound_Click(int i) {
     const auto slot = static_cast<std::size_t>(i);
-    DialogService::FileRequest request;
-    request.Title = QStringLiteral("Specify Sound File");
-    request.Filter = QStringLiteral("WAV files (*.WAV *.wav)");
-    request.FileName = PathText(Sounds_[slot]);
     // Naming a file that is not there is how a sound goes back to the beep.
-    request.FileMustExist = false;
-    const auto chosen = Dialogs_.OpenFile(this, request);
+    const auto chosen =
+        AskForFile(QStringLiteral("Specify Sound File"), QStringLiteral("WAV files (*.WAV *.wav)"),
+                   QString(), Sounds_[slot]);
     if (!chosen) {
         return;
     }
-    const QString path = chosen->trimmed();
+    const QString path = *chosen;
     if (!QFileInfo(path).isFile()) {
         Sounds_[slot].clear();
     } else if (const QString failure = ReadFailure(path); !failure.isEmpty()) {
@@ -107,18 +104,14 @@ void frmClientOptions::btnChangePic_Click(Side side, int i) {
     auto& pictures = side == Side::Blue ? BluePics_ : RedPics_;
     auto& boxes = side == Side::Blue ? txtBluePicture : txtRedPicture;
     const auto slot = static_cast<std::size_t>(i);
-    DialogService::FileRequest request;
-    request.Title = QStringLiteral("Specify Picture File");
-    request.Filter = QStringLiteral("BMP files (*.BMP *.bmp)");
-    request.Directory = StartFolder();
-    request.FileName = PathText(pictures[slot]);
-    request.FileMustExist = false;
-    const auto chosen = Dialogs_.OpenFile(this, request);
+    const auto chosen =
+        AskForFile(QStringLiteral("Specify Picture File"),
+                   QStringLiteral("BMP files (*.BMP *.bmp)"), StartFolder(), pictures[slot]);
     if (!chosen) {
         return;
     }
     std::string picture = "[none]";
-    const QString path = chosen->trimmed();
+    const QString path = *chosen;
     if (QFileInfo(path).isFile()) {
         if (const QString failure = PictureFailure(path); !failure.isEmpty()) {
             ReportUnreadable(path, failure);

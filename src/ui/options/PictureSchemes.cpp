@@ -90,17 +90,13 @@ bool frmClientOptions::PictureSchemeWrite(std::string* error) {
 }
 
 void frmClientOptions::btnChangePictureScheme_Click() {
-    DialogService::FileRequest request;
-    request.Title = QStringLiteral("Specify Picture Scheme");
-    request.Filter = QStringLiteral("Dorvash PicScheme files (*.DPS *.dps)");
-    request.Directory = StartFolder();
-    request.FileName = PathText(PictureScheme_);
-    request.FileMustExist = false;
-    const auto chosen = Dialogs_.OpenFile(this, request);
+    const auto chosen = AskForFile(QStringLiteral("Specify Picture Scheme"),
+                                   QStringLiteral("Dorvash PicScheme files (*.DPS *.dps)"),
+                                   StartFolder(), PictureScheme_);
     if (!chosen) {
         return;
     }
-    const QString path = chosen->trimmed();
+    const QString path = *chosen;
     if (!QFileInfo(path).isFile()) {
         PictureScheme_ = kNoScheme;
         ShowPictureScheme();

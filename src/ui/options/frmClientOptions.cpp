@@ -208,6 +208,22 @@ QString frmClientOptions::StartFolder() const {
     return folder;
 }
 
+std::optional<QString> frmClientOptions::AskForFile(const QString& title, const QString& filter,
+                                                    const QString& folder,
+                                                    const std::string& current) {
+    DialogService::FileRequest request;
+    request.Title = title;
+    request.Filter = filter;
+    request.Directory = folder;
+    request.FileName = PathText(current);
+    request.FileMustExist = false;
+    const auto chosen = Dialogs_.OpenFile(this, request);
+    if (!chosen) {
+        return std::nullopt;
+    }
+    return chosen->trimmed();
+}
+
 void frmClientOptions::btnOkay_Click() {
     Canceled_ = false;
     accept();

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class QCheckBox;
@@ -133,6 +134,10 @@ private:
     static void ShowPath(QLineEdit* box, const QString& text);
     // The program directory without its final "/", where the file dialogs start.
     QString StartFolder() const;
+    // Asks for the file behind a sound, picture or scheme button: the chosen path trimmed, or
+    // nullopt when cancelled. A name that is not there is allowed: it clears the entry.
+    std::optional<QString> AskForFile(const QString& title, const QString& filter,
+                                      const QString& folder, const std::string& current);
     // Shows why a chosen file cannot be used; the caller then changes nothing.
     void ReportUnreadable(const QString& path, const QString& reason);
 

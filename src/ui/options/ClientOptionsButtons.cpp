@@ -2,6 +2,7 @@
 
 #include "ui/options/frmClientOptions.h"
 
+#include "ui/Text.h"
 #include "ui/options/OptionValues.h"
 
 #include <QCheckBox>
@@ -60,7 +61,7 @@ void frmClientOptions::btnChange_Click(int i) {
 
 void frmClientOptions::btnChangeFont_Click(int i) {
     const auto slot = static_cast<std::size_t>(i);
-    QFont preset(FontText(SampleFontName_[slot]));
+    QFont preset(Qs(SampleFontName_[slot]));
     if (SampleFontSize_[slot] >= 1) {
         preset.setPointSize(SampleFontSize_[slot]);
     }
@@ -68,7 +69,7 @@ void frmClientOptions::btnChangeFont_Click(int i) {
     if (!chosen) {
         return;
     }
-    SampleFontName_[slot] = FontSetting(chosen->family());
+    SampleFontName_[slot] = Latin1(chosen->family());
     // A font given only in pixels has no point size to keep; the old size stays.
     if (const std::int16_t size = WholePointSize(chosen->pointSizeF()); size >= 1) {
         SampleFontSize_[slot] = size;
@@ -95,7 +96,7 @@ void frmClientOptions::btnChangeSound_Click(int i) {
         ReportUnreadable(path, failure);
         return;
     } else {
-        Sounds_[slot] = PathSetting(path);
+        Sounds_[slot] = PathBytes(path);
     }
     ShowSound(i);
 }
@@ -117,7 +118,7 @@ void frmClientOptions::btnChangePic_Click(Side side, int i) {
             ReportUnreadable(path, failure);
             return;
         }
-        picture = PathSetting(StoredPicturePath(path, PathText(AppDir_)));
+        picture = PathBytes(StoredPicturePath(path, PathQs(AppDir_)));
     }
     if (picture != pictures[slot]) {
         // The pictures no longer match any scheme.
@@ -125,7 +126,7 @@ void frmClientOptions::btnChangePic_Click(Side side, int i) {
         ShowPictureScheme();
     }
     pictures[slot] = picture;
-    ShowPath(boxes[slot], PathText(picture));
+    ShowPath(boxes[slot], PathQs(picture));
 }
 
 void frmClientOptions::btnClearPic_Click(Side side, int i) {
@@ -137,7 +138,7 @@ void frmClientOptions::btnClearPic_Click(Side side, int i) {
         ShowPictureScheme();
     }
     pictures[slot] = "[none]";
-    ShowPath(boxes[slot], PathText(pictures[slot]));
+    ShowPath(boxes[slot], PathQs(pictures[slot]));
 }
 
 void frmClientOptions::ReportUnreadable(const QString& path, const QString& reason) {

@@ -3,7 +3,6 @@
 #include "engine/Fixed.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <algorithm>
 #include <limits>
@@ -18,22 +17,6 @@ QColor ColourFromValue(std::int32_t value) {
 
 std::int32_t ValueFromColour(const QColor& colour) {
     return colour.red() + 256 * colour.green() + 65536 * colour.blue();
-}
-
-QString PathText(const std::string& path) {
-    return QFile::decodeName(QByteArray::fromStdString(path));
-}
-
-std::string PathSetting(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
-QString FontText(const std::string& name) {
-    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
-}
-
-std::string FontSetting(const QString& name) {
-    return name.toLatin1().toStdString();
 }
 
 std::int16_t WholePointSize(double points) {

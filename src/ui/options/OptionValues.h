@@ -13,14 +13,6 @@ namespace dorvash {
 QColor ColourFromValue(std::int32_t value);
 std::int32_t ValueFromColour(const QColor& colour);
 
-// File names are kept as the file system's bytes, so that any name survives the settings.
-QString PathText(const std::string& path);
-std::string PathSetting(const QString& path);
-
-// Font names are single-byte text like the rest of the settings.
-QString FontText(const std::string& name);
-std::string FontSetting(const QString& name);
-
 // A chosen point size as a 16-bit whole number, halves to the even neighbour; sizes the
 // font did not give in points come back as 0.
 std::int16_t WholePointSize(double points);

@@ -6,6 +6,7 @@
 #include "storage/AtomicFile.h"
 #include "storage/Blanks.h"
 #include "storage/IniFile.h"
+#include "ui/Text.h"
 #include "ui/options/OptionValues.h"
 
 #include <QFileInfo>
@@ -60,7 +61,7 @@ bool frmClientOptions::PictureSchemeWrite(std::string* error) {
     // written at all, before any of the six keys changes.
     FileError readError;
     const auto existing = ReadFileBytes(PictureScheme_, &readError);
-    if (!existing && QFileInfo::exists(PathText(PictureScheme_))) {
+    if (!existing && QFileInfo::exists(PathQs(PictureScheme_))) {
         if (error) {
             *error = std::to_string(readError.Code) + ": " + readError.Description;
         }
@@ -103,12 +104,12 @@ void frmClientOptions::btnChangePictureScheme_Click() {
         return;
     }
     const std::string previous = PictureScheme_;
-    PictureScheme_ = PathSetting(path);
+    PictureScheme_ = PathBytes(path);
     std::string failure;
     if (!PictureSchemeRead(&failure)) {
         PictureScheme_ = previous;
         // The reason already names the file.
-        Dialogs_.MessageBox(this, PathText(failure), DialogService::Buttons::Ok,
+        Dialogs_.MessageBox(this, PathQs(failure), DialogService::Buttons::Ok,
                             DialogService::Icon::Critical);
         return;
     }
@@ -127,7 +128,7 @@ void frmClientOptions::btnSavePictureScheme_Click() {
     request.Title = QStringLiteral("Save Picture Scheme As");
     request.Filter = QStringLiteral("Dorvash PicScheme (*.DPS *.dps);;All Files (*)");
     request.Directory = StartFolder();
-    request.FileName = current == kNoScheme ? QString() : PathText(current);
+    request.FileName = current == kNoScheme ? QString() : PathQs(current);
     const auto chosen = Dialogs_.SaveFile(this, request);
     if (!chosen) {
         return;
@@ -148,13 +149,13 @@ void frmClientOptions::btnSavePictureScheme_Click() {
         }
     }
     const std::string previous = PictureScheme_;
-    PictureScheme_ = PathSetting(name);
+    PictureScheme_ = PathBytes(name);
     std::string failure;
     if (!PictureSchemeWrite(&failure)) {
         // The dialog keeps running with the scheme it had; nothing else changed.
         PictureScheme_ = previous;
         Dialogs_.MessageBox(
-            this, QStringLiteral("The following error was encountered:\n\n") + PathText(failure),
+            this, QStringLiteral("The following error was encountered:\n\n") + PathQs(failure),
             DialogService::Buttons::Ok, DialogService::Icon::Critical);
         return;
     }

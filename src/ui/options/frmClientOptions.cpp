@@ -1,6 +1,7 @@
 #include "ui/options/frmClientOptions.h"
 
 #include "dialogs/Twips.h"
+#include "ui/Text.h"
 #include "ui/options/OptionValues.h"
 
 #include <QCheckBox>
@@ -151,16 +152,16 @@ void frmClientOptions::ShowSampleFont(int i) {
     if (name.empty() || size < 1) {
         return; // keeps its design font and text
     }
-    QFont font(FontText(name));
+    QFont font(Qs(name));
     font.setPointSize(size);
     box->setFont(font);
-    box->setText(QStringLiteral("%1pt %2").arg(size).arg(FontText(name)));
+    box->setText(QStringLiteral("%1pt %2").arg(size).arg(Qs(name)));
 }
 
 void frmClientOptions::ShowTranscriptSamples() {
     QFont font = txtSample[0]->font();
     if (!SampleFontName_[0].empty()) {
-        font.setFamily(FontText(SampleFontName_[0]));
+        font.setFamily(Qs(SampleFontName_[0]));
     }
     if (SampleFontSize_[0] >= 1) {
         font.setPointSize(SampleFontSize_[0]);
@@ -180,18 +181,18 @@ void frmClientOptions::ShowSampleColour(int j) {
 void frmClientOptions::ShowSound(int i) {
     const std::string& sound = Sounds_[static_cast<std::size_t>(i)];
     ShowPath(txtSound[static_cast<std::size_t>(i)],
-             sound.empty() ? QStringLiteral("<beep>") : PathText(sound));
+             sound.empty() ? QStringLiteral("<beep>") : PathQs(sound));
 }
 
 void frmClientOptions::ShowPictures() {
     for (std::size_t i = 1; i <= 3; ++i) {
-        ShowPath(txtBluePicture[i], PathText(BluePics_[i]));
-        ShowPath(txtRedPicture[i], PathText(RedPics_[i]));
+        ShowPath(txtBluePicture[i], PathQs(BluePics_[i]));
+        ShowPath(txtRedPicture[i], PathQs(RedPics_[i]));
     }
 }
 
 void frmClientOptions::ShowPictureScheme() {
-    ShowPath(txtPictureScheme, PathText(PictureScheme_));
+    ShowPath(txtPictureScheme, PathQs(PictureScheme_));
 }
 
 void frmClientOptions::ShowPath(QLineEdit* box, const QString& text) {
@@ -201,7 +202,7 @@ void frmClientOptions::ShowPath(QLineEdit* box, const QString& text) {
 }
 
 QString frmClientOptions::StartFolder() const {
-    QString folder = PathText(AppDir_);
+    QString folder = PathQs(AppDir_);
     if (folder.endsWith(QLatin1Char('/')) && folder.size() > 1) {
         folder.chop(1);
     }
@@ -215,7 +216,7 @@ std::optional<QString> frmClientOptions::AskForFile(const QString& title, const 
     request.Title = title;
     request.Filter = filter;
     request.Directory = folder;
-    request.FileName = PathText(current);
+    request.FileName = PathQs(current);
     request.FileMustExist = false;
     const auto chosen = Dialogs_.OpenFile(this, request);
     if (!chosen) {

@@ -1,7 +1,7 @@
 #include "net/ServerList.h"
 
-#include "net/FileExists.h"
 #include "net/protocol/ItemParser.h"
+#include "storage/FileExists.h"
 
 #include <fstream>
 

@@ -4,11 +4,11 @@
 #include "dialogs/Twips.h"
 #include "engine/GameState.h"
 #include "engine/Settings.h"
-#include "net/FileExists.h"
 #include "net/Transcript.h"
 #include "net/frmEnterIP.h"
 #include "net/protocol/CommandForm.h"
 #include "net/protocol/LobbyState.h"
+#include "storage/FileExists.h"
 #include "storage/IniFile.h"
 #include "storage/SettingsFile.h"
 

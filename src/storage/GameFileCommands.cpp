@@ -1,11 +1,11 @@
 #include "storage/GameFileCommands.h"
 
 #include "storage/Blanks.h"
+#include "storage/FileExists.h"
 #include "storage/GameFile.h"
 
 #include <cstdio>
 #include <ctime>
-#include <sys/stat.h>
 
 namespace dorvash {
 namespace {
@@ -17,11 +17,6 @@ std::string FolderOf(const std::string& appDir) {
         return appDir.substr(0, appDir.size() - 1);
     }
     return appDir;
-}
-
-bool FileExists(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool EndsWithDsg(const std::string& name) {

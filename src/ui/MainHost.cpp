@@ -2,12 +2,12 @@
 #include "ui/MainWindow.h"
 
 #include "display/TransparentDraw.h"
+#include "storage/FileExists.h"
 #include "storage/GameLog.h"
 #include "ui/ReturnDialog.h"
 #include "ui/Text.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QUrl>
 
 namespace dorvash {
@@ -128,7 +128,7 @@ std::string frmMain::LocalNickName() const {
 }
 
 bool frmMain::FileExists(const std::string& path) const {
-    return !path.empty() && QFileInfo(PathQs(path)).isFile();
+    return dorvash::FileExists(path);
 }
 
 void frmMain::PlaySound(const std::string& path) {

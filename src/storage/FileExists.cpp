@@ -1,4 +1,4 @@
-#include "net/FileExists.h"
+#include "storage/FileExists.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,4 +1,5 @@
 #pragma once
+// Whether a file is there: the one test behind sounds, saved games and the server list.
 
 #include <string>
 

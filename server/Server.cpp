@@ -1,11 +1,13 @@
 #include "Server.h"
 
+#include <malloc.h>
+
 namespace dorvash::server {
 
 Server::Server(asio::io_context& io, ServerOptions options, EventLog& log)
     : options_(std::move(options)), log_(log), acceptor_(io), acceptRetry_(io), batchTimer_(io),
-      lobby_(
-          *this, options_.Limits, [] { return Clock::now(); }, log) {}
+      trimTimer_(io), lobby_(
+                          *this, options_.Limits, [] { return Clock::now(); }, log) {}
 
 asio::ip::tcp::endpoint Server::Listen() {
     const asio::ip::tcp::endpoint wanted(asio::ip::make_address(options_.BindAddress),
@@ -25,7 +27,9 @@ void Server::Stop() {
     acceptor_.close(ignored);
     acceptRetry_.cancel();
     batchTimer_.cancel();
+    trimTimer_.cancel();
     batched_.clear();
+    soon_.clear();
     // Copied: closing reaches back into the map.
     const auto connections = connections_;
     for (const auto& [id, connection] : connections) {
@@ -91,6 +95,7 @@ void Server::Admit(asio::ip::tcp::socket socket) {
     log_.Write("connect #" + std::to_string(id) + " " + where);
     connection->Start();
     lobby_.Connected(id, address);
+    FlushSoonNow();
 }
 
 void Server::Send(ConnectionId id, std::string_view bytes, Delivery delivery) {
@@ -98,6 +103,46 @@ void Server::Send(ConnectionId id, std::string_view bytes, Delivery delivery) {
     if (it != connections_.end()) {
         it->second->Send(bytes, delivery == Delivery::Batched);
     }
+}
+
+void Server::SendShared(ConnectionId id, const SharedBytes& notice) {
+    const auto it = connections_.find(id);
+    if (it != connections_.end()) {
+        it->second->SendShared(notice);
+    }
+}
+
+void Server::HoldInput(ConnectionId id, Clock::duration wait) {
+    const auto it = connections_.find(id);
+    if (it != connections_.end()) {
+        it->second->HoldInput(wait);
+    }
+}
+
+void Server::FlushSoon(std::shared_ptr<Connection> connection) {
+    soon_.push_back(std::move(connection));
+}
+
+void Server::FlushSoonNow() {
+    // Writing may close a connection, whose handlers run later: nothing is added meanwhile.
+    for (std::size_t i = 0; i < soon_.size(); ++i) {
+        soon_[i]->Flush();
+    }
+    soon_.clear();
+}
+
+void Server::OnLargeQueueDrained() {
+    if (trimPending_ || stopping_) {
+        return;
+    }
+    trimPending_ = true;
+    trimTimer_.expires_after(std::chrono::seconds(1));
+    trimTimer_.async_wait([this](const asio::error_code& error) {
+        trimPending_ = false;
+        if (!error) {
+            malloc_trim(0);
+        }
+    });
 }
 
 void Server::FlushLater(std::shared_ptr<Connection> connection) {
@@ -133,11 +178,18 @@ void Server::Close(ConnectionId id, CloseMode mode, std::string_view reason) {
 
 void Server::OnInput(ConnectionId id, std::string_view bytes) {
     lobby_.Received(id, bytes);
+    FlushSoonNow();
+}
+
+void Server::OnResume(ConnectionId id) {
+    lobby_.ResumeInput(id);
+    FlushSoonNow();
 }
 
 void Server::OnClosed(ConnectionId id, const std::string& reason) {
     log_.Write("disconnect #" + std::to_string(id) + ": " + reason);
     lobby_.Disconnected(id);
+    FlushSoonNow();
     connections_.erase(id);
     const auto address = addressOf_.find(id);
     if (address != addressOf_.end()) {

@@ -29,15 +29,24 @@ public:
     void Stop();
 
     void Send(ConnectionId id, std::string_view bytes, Delivery delivery) override;
+    void SendShared(ConnectionId id, const SharedBytes& notice) override;
+    void HoldInput(ConnectionId id, Clock::duration wait) override;
     void Close(ConnectionId id, CloseMode mode, std::string_view reason) override;
 
 private:
     void Accept();
     void Admit(asio::ip::tcp::socket socket);
     void OnInput(ConnectionId id, std::string_view bytes) override;
+    void OnResume(ConnectionId id) override;
+    void OnCaughtUp(ConnectionId id) override { lobby_.InputCaughtUp(id); }
     void OnClosed(ConnectionId id, const std::string& reason) override;
     asio::mutable_buffer ReadBuffer() override { return asio::buffer(readBuffer_); }
     void FlushLater(std::shared_ptr<Connection> connection) override;
+    void FlushSoon(std::shared_ptr<Connection> connection) override;
+    void OnLargeQueueDrained() override;
+    // Writes what the lobby has just sent to be written at once: called after each of its
+    // calls, so that an answer or a relayed move goes out before the next input is read.
+    void FlushSoonNow();
 
     ServerOptions options_;
     EventLog& log_;
@@ -46,6 +55,11 @@ private:
     // Connections with batched output, written together when the timer fires.
     asio::steady_timer batchTimer_;
     std::vector<std::shared_ptr<Connection>> batched_;
+    std::vector<std::shared_ptr<Connection>> soon_;
+    // Gives the heap's free pages back to the system a while after a storm's queues drained:
+    // the allocator keeps them otherwise.
+    asio::steady_timer trimTimer_;
+    bool trimPending_ = false;
     Lobby lobby_;
     std::unordered_map<ConnectionId, std::shared_ptr<Connection>> connections_;
     // Remote address and its connection count; each connection's address by id.

@@ -143,6 +143,14 @@ int ServerProcess::Terminate() {
     return status;
 }
 
+void ServerProcess::Suspend() {
+    kill(pid_, SIGSTOP);
+}
+
+void ServerProcess::Resume() {
+    kill(pid_, SIGCONT);
+}
+
 std::string ServerProcess::Log() const {
     return ReadFile(logPath_);
 }

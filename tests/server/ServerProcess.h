@@ -20,6 +20,9 @@ public:
     const std::string& ListeningLine() const { return listeningLine_; }
     // Sends SIGTERM and waits at most 5 s; the exit status, or -1 when it did not exit.
     int Terminate();
+    // Stops the process (SIGSTOP) as if it were busy elsewhere, and lets it go on (SIGCONT).
+    void Suspend();
+    void Resume();
     // Everything the server wrote to standard error so far.
     std::string Log() const;
 

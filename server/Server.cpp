@@ -95,7 +95,6 @@ void Server::Admit(asio::ip::tcp::socket socket) {
     log_.Write("connect #" + std::to_string(id) + " " + where);
     connection->Start();
     lobby_.Connected(id, address);
-    FlushSoonNow();
 }
 
 void Server::Send(ConnectionId id, std::string_view bytes, Delivery delivery) {
@@ -121,6 +120,9 @@ void Server::HoldInput(ConnectionId id, Clock::duration wait) {
 
 void Server::FlushSoon(std::shared_ptr<Connection> connection) {
     soon_.push_back(std::move(connection));
+    if (soon_.size() == 1) {
+        asio::post(acceptor_.get_executor(), [this] { FlushSoonNow(); });
+    }
 }
 
 void Server::FlushSoonNow() {
@@ -178,18 +180,15 @@ void Server::Close(ConnectionId id, CloseMode mode, std::string_view reason) {
 
 void Server::OnInput(ConnectionId id, std::string_view bytes) {
     lobby_.Received(id, bytes);
-    FlushSoonNow();
 }
 
 void Server::OnResume(ConnectionId id) {
     lobby_.ResumeInput(id);
-    FlushSoonNow();
 }
 
 void Server::OnClosed(ConnectionId id, const std::string& reason) {
     log_.Write("disconnect #" + std::to_string(id) + ": " + reason);
     lobby_.Disconnected(id);
-    FlushSoonNow();
     connections_.erase(id);
     const auto address = addressOf_.find(id);
     if (address != addressOf_.end()) {

@@ -40,12 +40,12 @@ private:
     void OnResume(ConnectionId id) override;
     void OnCaughtUp(ConnectionId id) override { lobby_.InputCaughtUp(id); }
     void OnClosed(ConnectionId id, const std::string& reason) override;
-    asio::mutable_buffer ReadBuffer() override { return asio::buffer(readBuffer_); }
     void FlushLater(std::shared_ptr<Connection> connection) override;
     void FlushSoon(std::shared_ptr<Connection> connection) override;
     void OnLargeQueueDrained() override;
-    // Writes what the lobby has just sent to be written at once: called after each of its
-    // calls, so that an answer or a relayed move goes out before the next input is read.
+    // Writes what the handlers have sent to be written at once: after the inputs that were
+    // ready together have all been handled, so that a client gets what they sent it in one
+    // write, and with no further wait.
     void FlushSoonNow();
 
     ServerOptions options_;
@@ -67,9 +67,6 @@ private:
     std::unordered_map<ConnectionId, std::string> addressOf_;
     ConnectionId nextId_ = 1;
     bool stopping_ = false;
-    // One read at a time in a single thread, so one buffer serves every connection; its
-    // size is also what one read can cost the others.
-    std::array<char, 16 * 1024> readBuffer_{};
 };
 
 } // namespace dorvash::server

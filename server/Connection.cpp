@@ -44,25 +44,37 @@ void Connection::Start() {
     WaitForInput();
 }
 
-// Straight into a buffer of the connection's own: once a read has taken all there was,
-// asio queues the next one without a system call, and a relayed move costs one read and
-// one write. A small buffer keeps what an idle connection holds small.
+// Waiting for readiness instead of reading into a buffer of our own means that an idle
+// connection holds no read buffer.
 void Connection::WaitForInput() {
-    socket_.async_read_some(asio::buffer(input_), [self = shared_from_this()](
-                                                      const asio::error_code& error,
-                                                      std::size_t n) {
-        if (!self->Reading()) {
-            return;
-        }
-        if (error) {
-            self->CloseNow(error == asio::error::eof ? "closed by the client" : error.message());
-            return;
-        }
-        self->owner_.OnInput(self->id_, std::string_view(self->input_.data(), n));
-        if (self->Reading()) {
-            self->WaitForInput();
-        }
-    });
+    socket_.async_wait(asio::socket_base::wait_read,
+                       [self = shared_from_this()](const asio::error_code& error) {
+                           if (!self->Reading()) {
+                               return;
+                           }
+                           if (error) {
+                               self->CloseNow(error.message());
+                               return;
+                           }
+                           self->ReadInput();
+                       });
+}
+
+void Connection::ReadInput() {
+    asio::error_code error;
+    const std::size_t n = socket_.read_some(owner_.ReadBuffer(), error);
+    if (error == asio::error::would_block || error == asio::error::try_again) {
+        WaitForInput();
+        return;
+    }
+    if (error) {
+        CloseNow(error == asio::error::eof ? "closed by the client" : error.message());
+        return;
+    }
+    owner_.OnInput(id_, std::string_view(static_cast<const char*>(owner_.ReadBuffer().data()), n));
+    if (Reading()) {
+        WaitForInput();
+    }
 }
 
 void Connection::HoldInput(Clock::duration wait) {

@@ -7,7 +7,6 @@
 
 #include <asio.hpp>
 
-#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +24,8 @@ public:
     virtual void OnCaughtUp(ConnectionId id) = 0;
     // Called once, from a fresh handler, after the socket is closed.
     virtual void OnClosed(ConnectionId id, const std::string& reason) = 0;
+    // The buffer every connection reads into; input is handed on before the next read.
+    virtual asio::mutable_buffer ReadBuffer() = 0;
     // Calls Flush on the connection a little later, together with others.
     virtual void FlushLater(std::shared_ptr<class Connection> connection) = 0;
     // Calls Flush on the connection once the handler now running is done.
@@ -56,6 +57,7 @@ public:
 
 private:
     void WaitForInput();
+    void ReadInput();
     bool Fits(std::size_t bytes);
     void Queued(bool batched);
     void WriteQueued();
@@ -66,7 +68,6 @@ private:
     ConnectionId id_;
     asio::ip::tcp::socket socket_;
     std::size_t maxQueued_;
-    std::array<char, 1024> input_;
     OutputQueue queue_;
     // The largest the queue has been since it was last empty.
     std::size_t peak_ = 0;

@@ -40,6 +40,7 @@ private:
     void OnResume(ConnectionId id) override;
     void OnCaughtUp(ConnectionId id) override { lobby_.InputCaughtUp(id); }
     void OnClosed(ConnectionId id, const std::string& reason) override;
+    asio::mutable_buffer ReadBuffer() override { return asio::buffer(readBuffer_); }
     void FlushLater(std::shared_ptr<Connection> connection) override;
     void FlushSoon(std::shared_ptr<Connection> connection) override;
     void OnLargeQueueDrained() override;
@@ -67,6 +68,9 @@ private:
     std::unordered_map<ConnectionId, std::string> addressOf_;
     ConnectionId nextId_ = 1;
     bool stopping_ = false;
+    // One read at a time in a single thread, so one buffer serves every connection; its
+    // size is also what one read can cost the others.
+    std::array<char, 16 * 1024> readBuffer_{};
 };
 
 } // namespace dorvash::server

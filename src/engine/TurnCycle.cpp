@@ -154,10 +154,12 @@ void Engine::TakeOpponentInput() {
         ReturnPieceToPlay();
         return;
     }
-    game_.FromNet = true;
     if (!IsBoardSquare(x, y)) {
-        return; // not a square of the board: dropped
+        // Not a square of the board: dropped, and FromNet stays false, or the local click
+        // that the next pass finds would not be sent.
+        return;
     }
+    game_.FromNet = true;
     game_.ClickX = x;
     game_.ClickY = y;
 }

@@ -159,6 +159,7 @@ TEST_P(BadOpponentClick, IsDroppedWithoutTouchingTheGame) {
     const auto pieces = game.Pieces;
     engine.RunPass();
     EXPECT_EQ(game.ClickX, 0);
+    EXPECT_FALSE(game.FromNet) << "a local click on the next pass must still be sent";
     Settle(); // the good click behind it still arrives
     EXPECT_EQ(game.SelPiece, 25);
     EXPECT_EQ(game.Pieces, pieces);

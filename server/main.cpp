@@ -11,6 +11,9 @@
 #include <sys/resource.h>
 #include <vector>
 
+// The listening socket, the poller and the log, besides one descriptor per client.
+constexpr rlim_t kSpareDescriptors = 16;
+
 int main(int argc, char** argv) {
     using namespace dorvash::server;
     const ParsedOptions parsed =
@@ -33,6 +36,12 @@ int main(int argc, char** argv) {
 
     asio::io_context io(1);
     EventLog log(&std::cerr);
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 &&
+        files.rlim_cur < parsed.Options.MaxClients + kSpareDescriptors) {
+        log.Write("descriptor limit " + std::to_string(files.rlim_cur) +
+                  " is below --max-clients " + std::to_string(parsed.Options.MaxClients) +
+                  ": connections beyond it wait until others leave");
+    }
     Server server(io, parsed.Options, log);
     asio::ip::tcp::endpoint bound;
     try {

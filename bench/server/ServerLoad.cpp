@@ -82,12 +82,23 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     return o.load.connections >= 2 && o.load.threads >= 1 && o.load.window >= 1;
 }
 
-// Two descriptors per connection in one process (the generator), one in each server.
-void RaiseDescriptorLimit() {
+// One descriptor per connection in the generator, and one in the server, which raises its
+// own limit the same way. False when the hard limit is too low for the run.
+bool RaiseDescriptorLimit(int connections) {
     rlimit limit{};
     getrlimit(RLIMIT_NOFILE, &limit);
     limit.rlim_cur = limit.rlim_max;
     setrlimit(RLIMIT_NOFILE, &limit);
+    const rlim_t needed = static_cast<rlim_t>(connections) + 64;
+    if (limit.rlim_cur < needed) {
+        std::fprintf(stderr,
+                     "server_load: %d connections need %lu descriptors, the limit is %lu "
+                     "(raise it with ulimit -Hn)\n",
+                     connections, static_cast<unsigned long>(needed),
+                     static_cast<unsigned long>(limit.rlim_cur));
+        return false;
+    }
+    return true;
 }
 
 unsigned short FreeLoopbackPort() {
@@ -226,7 +237,9 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, o)) {
         return 2;
     }
-    RaiseDescriptorLimit();
+    if (!RaiseDescriptorLimit(o.load.connections)) {
+        return 2;
+    }
     std::printf("%d connections (%d pairs), %d message(s) in flight per connection, %.1f s "
                 "of relay, %d generator threads\n",
                 o.load.connections & ~1, o.load.connections / 2, o.load.window, o.load.relaySeconds,

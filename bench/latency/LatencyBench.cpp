@@ -7,9 +7,11 @@
 // Red's connection, and Red's read to Red's board painted.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" latency_bench [--clicks N] [--direct] [--smoke]
+//                                                          [--player PROGRAM]
 //
 // --direct connects the programs to the server without the relays and times the clicks end
 // to end only. --smoke makes a few clicks and checks that each one arrives; it times nothing.
+// --player runs another build of latency_player, to compare two builds.
 
 #include "../server/ChildProcess.h"
 
@@ -225,6 +227,7 @@ struct Options {
     int Clicks = 1000;
     bool Direct = false;
     bool Smoke = false;
+    std::string Player = DORVASH_PLAYER_PATH;
 };
 
 } // namespace
@@ -236,11 +239,15 @@ int main(int argc, char* argv[]) {
             options.Clicks = std::max(10, std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--direct") == 0) {
             options.Direct = true;
+        } else if (std::strcmp(argv[i], "--player") == 0 && i + 1 < argc) {
+            options.Player = argv[++i];
         } else if (std::strcmp(argv[i], "--smoke") == 0) {
             options.Smoke = true;
             options.Clicks = 20;
         } else {
-            std::fprintf(stderr, "usage: latency_bench [--clicks N] [--direct] [--smoke]\n");
+            std::fprintf(
+                stderr,
+                "usage: latency_bench [--clicks N] [--direct] [--smoke] [--player PROGRAM]\n");
             return 2;
         }
     }
@@ -273,8 +280,8 @@ int main(int argc, char* argv[]) {
     const auto portFor = [&](Relay& relay) {
         return std::to_string(options.Direct ? serverPort : relay.Port());
     };
-    ChildProcess red({DORVASH_PLAYER_PATH, "Bob", portFor(redRelay), "600", "0"}, true);
-    ChildProcess blue({DORVASH_PLAYER_PATH, "Ann", portFor(blueRelay), "0", "0", "Bob"}, true);
+    ChildProcess red({options.Player, "Bob", portFor(redRelay), "600", "0"}, true);
+    ChildProcess blue({options.Player, "Ann", portFor(blueRelay), "0", "0", "Bob"}, true);
     const std::optional<Board> blueBoard = AwaitReady(blue);
     const std::optional<Board> redBoard = AwaitReady(red);
     if (!blueBoard || !redBoard) {

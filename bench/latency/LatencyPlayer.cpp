@@ -7,6 +7,7 @@
 //   latency_player NAME PORT X Y [INVITEE]
 
 #include "Player.h"
+#include "app/StartUp.h"
 
 #include <QApplication>
 
@@ -17,6 +18,7 @@ using namespace dorvash;
 using namespace dorvash::testing;
 
 int main(int argc, char* argv[]) {
+    PrepareWindowSystem();
     QApplication application(argc, argv);
     if (argc < 5) {
         std::fprintf(stderr, "usage: latency_player NAME PORT X Y [INVITEE]\n");

@@ -12,6 +12,16 @@
 
 namespace dorvash {
 
+void PrepareWindowSystem() {
+    // On X11, Qt's shared-memory backing store makes a repaint of an area it has just put on
+    // the screen wait for the X server first (a round trip), and an opponent's move repaints
+    // the square it has just shown. The board's repaints are small enough to go through the
+    // socket. A user's own setting of the variable stands.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
+        qputenv("QT_XCB_NO_MITSHM", "1");
+    }
+}
+
 Program::Program(DialogService& dialogs, const std::string& executableDir)
     : dialogs_(dialogs), appDir_(AppDir(executableDir)), iniErrors_(dialogs, nullptr) {
     SeedAppDir(appDir_, executableDir);

@@ -13,6 +13,9 @@
 
 namespace dorvash {
 
+// What the window system must be told before the application object exists.
+void PrepareWindowSystem();
+
 class Program {
 public:
     // `executableDir` is the folder of the running program.

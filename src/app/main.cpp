@@ -5,6 +5,7 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    dorvash::PrepareWindowSystem();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dorvash"));
     QApplication::setDesktopFileName(QStringLiteral("dorvash"));

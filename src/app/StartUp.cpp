@@ -22,8 +22,9 @@ void PrepareWindowSystem() {
     }
 }
 
-Program::Program(DialogService& dialogs, const std::string& executableDir)
-    : dialogs_(dialogs), appDir_(AppDir(executableDir)), iniErrors_(dialogs, nullptr) {
+Program::Program(DialogService& dialogs, const std::string& executableDir, LateServices& services)
+    : dialogs_(dialogs), services_(services), appDir_(AppDir(executableDir)),
+      iniErrors_(dialogs, nullptr) {
     SeedAppDir(appDir_, executableDir);
 }
 
@@ -39,10 +40,13 @@ void Program::StartUp() {
 
     window_ = std::make_unique<frmMain>(game_, settings_, dialogs_, appDir_);
     frmMain* window = window_.get();
-    internet_ = std::make_unique<InternetPlay>(
-        game_, settings_, window->GameEngine(), dialogs_, appDir_, &iniErrors_,
-        [window](Colour colour) { window->SetPlayerIsColour(colour); });
+    internet_ = std::make_unique<DeferredInternetPlay>(
+        services_,
+        InternetPlayContext{game_, settings_, window->GameEngine(), dialogs_, appDir_, &iniErrors_,
+                            [window](Colour colour) { window->SetPlayerIsColour(colour); }});
     window->SetNetworkLink(internet_.get());
+    sound_ = std::make_unique<DeferredSound>(services_);
+    window->SetSoundOutput(sound_.get());
     InstallOptionsCommand(*window, dialogs_, [this] { internet_->ApplyClientFonts(); });
     WindowGeometry geometry = window_->GeometryTwips();
     LoadPosition(ini, appDir_, geometry);
@@ -57,6 +61,7 @@ void Program::StartUp() {
     game_.InGame = false;
     game_.FromNet = false;
     window_->GameEngine().NewGame();
+    services_.WindowShown(*window_);
 }
 
 void Program::Run() {

@@ -1,4 +1,5 @@
 // Dorvash: a two-player strategy board game, hot-seat or over the Internet.
+#include "app/ModuleServices.h"
 #include "app/StartUp.h"
 #include "ui/Text.h"
 
@@ -10,8 +11,10 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Dorvash"));
     QApplication::setDesktopFileName(QStringLiteral("dorvash"));
 
+    const std::string folder = dorvash::PathBytes(QApplication::applicationDirPath());
     dorvash::QtDialogService dialogs;
-    dorvash::Program program(dialogs, dorvash::PathBytes(QApplication::applicationDirPath()));
+    dorvash::ModuleServices services(folder);
+    dorvash::Program program(dialogs, folder, services);
     program.StartUp();
     program.Run();
     return 0;

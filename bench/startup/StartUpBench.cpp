@@ -168,11 +168,12 @@ int main(int argc, char* argv[]) {
     std::printf("median of %d runs   mapped       first paint  (ratio to the minimal window)\n",
                 runs);
     for (std::size_t which = 0; which < count; ++which) {
+        // The two built here by name, the others by their whole path.
         const std::string& name = programs[which];
+        const std::string shown = which < 2 ? name.substr(name.rfind('/') + 1) : name;
         std::printf("%7.1f ms %5.2fx  %7.1f ms %5.2fx  %s\n", Median(map[which]),
                     Median(map[which]) / Median(map[0]), Median(paint[which]),
-                    Median(paint[which]) / Median(paint[0]),
-                    name.substr(name.rfind('/') + 1).c_str());
+                    Median(paint[which]) / Median(paint[0]), shown.c_str());
     }
     return 0;
 }

@@ -21,9 +21,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSoundEffect>
-#include <QTextEdit>
 #include <QUrl>
 
 #include <algorithm>
@@ -44,9 +44,6 @@ constexpr double kTxtTXLeft = 60;
 constexpr double kBtnPSize = 255;
 constexpr double kMinOuterWidth = 5760;
 constexpr double kMinOuterHeight = 3300;
-// A transcript keeps this many newest lines, so that a long session or a flood from the
-// server cannot fill the memory.
-constexpr int kTranscriptLines = 10000;
 
 bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
     return text.size() >= prefix.size() &&
@@ -186,11 +183,9 @@ void frmClient::CreateControls() {
     lblRX = new QLabel("Transcript:", form);
     lblRX->setObjectName("lblRX");
     for (int i = 0; i < 2; ++i) {
-        txtRX[i] = new QTextEdit(form);
+        txtRX[i] = new QPlainTextEdit(form);
         txtRX[i]->setObjectName(QStringLiteral("txtRX%1").arg(i));
-        txtRX[i]->setReadOnly(true);
-        txtRX[i]->setAcceptRichText(false);
-        txtRX[i]->document()->setMaximumBlockCount(kTranscriptLines);
+        SetUpTranscript(*txtRX[i]);
     }
     txtRX[1]->hide();
     lblUsers = new QLabel("Users:", form);
@@ -261,10 +256,10 @@ void frmClient::CreateMenus() {
     mnuActionsSwap->setObjectName("mnuActionsSwap");
     mnuActions->addSeparator()->setObjectName("mnuActionsSpacer2");
     mnuActionsClearTranscript =
-        mnuActions->addAction("Clear Transcript", txtRX[0], &QTextEdit::clear);
+        mnuActions->addAction("Clear Transcript", txtRX[0], &QPlainTextEdit::clear);
     mnuActionsClearTranscript->setObjectName("mnuActionsClearTranscript");
     mnuActionsClearPrivateTranscript =
-        mnuActions->addAction("Clear Private Transcript", txtRX[1], &QTextEdit::clear);
+        mnuActions->addAction("Clear Private Transcript", txtRX[1], &QPlainTextEdit::clear);
     mnuActionsClearPrivateTranscript->setObjectName("mnuActionsClearPrivateTranscript");
     connect(mnuActions, &QMenu::aboutToShow, this, &frmClient::mnuActions_Open);
 
@@ -327,7 +322,7 @@ void frmClient::WriteTranscript(const std::string& text, bool system) {
                                     env_.Options.TranscriptSysColor};
     const QColor colour = ColourFromSetting(colours[kind]);
     const QColor typing = ColourFromSetting(env_.Options.TranscriptColor);
-    const QString line = QString::fromLatin1(text);
+    const QString line = QString::fromLatin1(TranscriptLineText(text));
     AppendTranscriptLine(*txtRX[0], line, colour, typing);
     if (kind != 0) {
         AppendTranscriptLine(*txtRX[1], line, colour, typing);

@@ -23,7 +23,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QSoundEffect;
-class QTextEdit;
+class QPlainTextEdit;
 
 namespace dorvash {
 
@@ -102,7 +102,7 @@ public:
 
     // --- Controls
     QLabel* lblRX;
-    std::array<QTextEdit*, 2> txtRX;
+    std::array<QPlainTextEdit*, 2> txtRX;
     QLabel* lblUsers;
     QListWidget* lstUsers;
     QPushButton* btnP;

@@ -15,10 +15,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBlock>
-#include <QTextEdit>
 
 using namespace dorvash;
 using namespace dorvash::testing;
@@ -33,7 +33,7 @@ void Feed(frmClient& client, const QByteArray& bytes) {
     client.Conversation().ProcessServerData(std::string(bytes.constData(), bytes.size()));
 }
 
-QStringList Lines(const QTextEdit* view) {
+QStringList Lines(const QPlainTextEdit* view) {
     QStringList lines = view->toPlainText().split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty()) {
         lines.removeLast();
@@ -42,7 +42,7 @@ QStringList Lines(const QTextEdit* view) {
 }
 
 // Colour of the text of line `n` (0-based) of a transcript.
-QColor LineColour(const QTextEdit* view, int n) {
+QColor LineColour(const QPlainTextEdit* view, int n) {
     const QTextBlock block = view->document()->findBlockByNumber(n);
     QTextCursor cursor(block);
     cursor.movePosition(QTextCursor::NextCharacter);
@@ -124,7 +124,7 @@ private slots:
         // The caret waits at the end in the plain transcript colour.
         QCOMPARE(client.txtRX[0]->textCursor().position(),
                  client.txtRX[0]->document()->characterCount() - 1);
-        QCOMPARE(client.txtRX[0]->textColor(), ColourFromSetting(1));
+        QCOMPARE(client.txtRX[0]->currentCharFormat().foreground().color(), ColourFromSetting(1));
     }
 
     void transcriptKeepsTheNewestLines() {
@@ -135,12 +135,42 @@ private slots:
             flood += Framed(QByteArray("sys(line ") + QByteArray::number(i) + ")");
         }
         Feed(client, flood);
-        for (const QTextEdit* view : client.txtRX) {
+        for (const QPlainTextEdit* view : client.txtRX) {
             const QStringList lines = Lines(view);
             QVERIFY(lines.size() <= 10000 && lines.size() >= 9999);
             QCOMPARE(lines.last(), QString("line 10050"));
             QVERIFY(!lines.contains("line 1"));
         }
+    }
+
+    // A line past the limit keeps its start and its colour and says how much was left out.
+    void longLinesAreCutAndMarked_data() {
+        QTest::addColumn<QByteArray>("chunk");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("colour");
+        const QByteArray full(int(kTranscriptLineLimit), 'A');
+        QTest::newRow("system line at the limit")
+            << Framed("sys(" + full + ")") << QStringList{full} << 4;
+        QTest::newRow("system line one past it")
+            << Framed("sys(" + full + "B)") << QStringList{full + " [cut: 1 more characters]"} << 4;
+        QTest::newRow("chat line far past it, then a short one")
+            << ("Carl: " + full + QByteArray(5000, 'C') + "\r\nnext")
+            << QStringList{"Carl: " + full.left(full.size() - 6) + " [cut: 5006 more characters]",
+                           "next"}
+            << 1;
+    }
+
+    void longLinesAreCutAndMarked() {
+        QFETCH(QByteArray, chunk);
+        QFETCH(QStringList, lines);
+        QFETCH(int, colour);
+        ClientFixture f;
+        f.Options.TranscriptColor = 1;
+        f.Options.TranscriptSysColor = 4;
+        frmClient& client = f.OpenWindow();
+        Feed(client, chunk);
+        QCOMPARE(Lines(client.txtRX[0]), lines);
+        QCOMPARE(LineColour(client.txtRX[0], 0), ColourFromSetting(colour));
     }
 
     void nicknameNoticeRenamesWithoutTouchingTheSetting() {
@@ -301,7 +331,7 @@ private slots:
         f.Options.UserListFontSize = 11;
         f.Options.ChatTextFontSize = 12;
         client.ApplyClientFonts();
-        for (QTextEdit* view : client.txtRX) {
+        for (QPlainTextEdit* view : client.txtRX) {
             QTextCursor cursor(view->document()->findBlockByNumber(0));
             cursor.movePosition(QTextCursor::NextCharacter);
             QCOMPARE(cursor.charFormat().font().pointSize(), 14);

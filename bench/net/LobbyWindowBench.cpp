@@ -125,27 +125,34 @@ BENCHMARK(BM_ChatLines)
     ->Args({10000, 1000})
     ->Unit(benchmark::kMillisecond);
 
-// A users list filled, then emptied newest first, 100 commands per read.
+// A users list filled, then emptied one removal at a time, about 100 commands a read:
+// newest first (second argument 0) or oldest first (1).
 void BM_UserRemovals(benchmark::State& state) {
     const int users = static_cast<int>(state.range(0));
+    const bool oldestFirst = state.range(1) != 0;
     std::string adds, removals;
     for (int i = 0; i < users; ++i) {
         adds += FrameCommand("addnick(user" + std::to_string(i) + ",0)");
-        removals += FrameCommand("removenick(user" + std::to_string(users - 1 - i) + ")");
+        const int removed = oldestFirst ? i : users - 1 - i;
+        removals += FrameCommand("removenick(user" + std::to_string(removed) + ")");
     }
     for (auto _ : state) {
         state.PauseTiming();
         Lobby lobby;
         lobby.Read(adds);
         state.ResumeTiming();
-        // About 100 commands a read; a command cut between reads is put together again.
+        // A command cut between two reads is put together again.
         lobby.ReadInPieces(removals, 2048);
         if (lobby.client->lstUsers->count() != 0) {
             state.SkipWithError("users left in the list");
         }
     }
 }
-BENCHMARK(BM_UserRemovals)->Arg(3001)->Arg(15001)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UserRemovals)
+    ->Args({3001, 0})
+    ->Args({15001, 0})
+    ->Args({15001, 1})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

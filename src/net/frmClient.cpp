@@ -192,6 +192,9 @@ void frmClient::CreateControls() {
     lblUsers->setObjectName("lblUsers");
     lstUsers = new QListWidget(form);
     lstUsers->setObjectName("lstUsers");
+    // One line of text per entry: the list lays itself out from one entry's size instead of
+    // measuring every entry again whenever one comes or goes.
+    lstUsers->setUniformItemSizes(true);
     btnP = MakeButton(form, "btnP", "P", "");
     btnInvite = MakeButton(form, "btnInvite", "&Invite", "Invite the selected user to play a game");
     btnBreak = MakeButton(form, "btnBreak", "&Break", "Break the current game connection");
@@ -467,17 +470,37 @@ std::string frmClient::UserEntry(int index) const {
 }
 
 void frmClient::AddUser(const std::string& entry) {
-    lstUsers->addItem(QString::fromLatin1(entry));
+    // Entries go at the end only, so each name's items stay in list order.
+    auto* item = new QListWidgetItem(QString::fromLatin1(entry));
+    lstUsers->addItem(item);
+    usersByName_[UserEntryName(entry)].push_back(item);
 }
 
 void frmClient::RemoveUser(int index) {
+    QListWidgetItem* item = lstUsers->item(index);
+    if (item == nullptr) {
+        return;
+    }
+    const auto named = usersByName_.find(UserEntryName(UserEntry(index)));
+    if (named != usersByName_.end()) {
+        std::erase(named->second, item);
+        if (named->second.empty()) {
+            usersByName_.erase(named);
+        }
+    }
     // Removing the selected entry leaves nothing selected; Qt would move to a neighbour.
     const int selected = SelectedUser();
     delete lstUsers->takeItem(index);
     SelectUser(selected == index ? -1 : selected > index ? selected - 1 : selected);
 }
 
+int frmClient::FindUser(const std::string& name) const {
+    const auto named = usersByName_.find(name);
+    return named == usersByName_.end() ? -1 : lstUsers->row(named->second.front());
+}
+
 void frmClient::ClearUsers() {
+    usersByName_.clear();
     lstUsers->clear();
 }
 

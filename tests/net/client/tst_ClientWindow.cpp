@@ -318,6 +318,52 @@ private slots:
                  QString("You must select a user to invite into a game."));
     }
 
+    // Renames and removals find the first entry of exactly that name, marked or not, also
+    // after earlier renames, removals and a refill of the list.
+    void usersAreFoundByName_data() {
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<QStringList>("entries");
+        const QString marked = QString::fromLatin1("\xAE");
+        QTest::newRow("marked entry by its plain name")
+            << QStringList{"addnick(Ann,0)", "addnick(Bob,1)", "addnick(Carl,0)", "removenick(Bob)"}
+            << QStringList{"Ann", "Carl"};
+        QTest::newRow("leading space, other case: no match")
+            << QStringList{"addnick(Bob,1)", "removenick( Bob)", "removenick(bob)"}
+            << QStringList{"Bob" + marked};
+        QTest::newRow("first of two of one name, then the other")
+            << QStringList{"addnick(Bob,0)", "addnick(Ann,0)", "addnick(Bob,1)", "removenick(Bob)"}
+            << QStringList{"Ann", "Bob" + marked};
+        QTest::newRow("both of one name")
+            << QStringList{"addnick(Bob,0)", "addnick(Ann,0)", "addnick(Bob,1)", "removenick(Bob)",
+                           "removenick(Bob)"}
+            << QStringList{"Ann"};
+        QTest::newRow("renamed: found under the new name only")
+            << QStringList{"addnick(Bob,0)",  "addnick(Ann,0)",           "changenick(Bob,Rob,1)",
+                           "removenick(Bob)", "changenick(Rob,Robert,0)", "addnick(Carl,0)",
+                           "removenick(Ann)"}
+            << QStringList{"Robert", "Carl"};
+        QTest::newRow("list refilled after the greeting")
+            << QStringList{"addnick(Bob,0)",  "update(1.1.0)",  "addnick(Ann,0)",
+                           "removenick(Bob)", "addnick(Bob,0)", "changenick(Ann,Anna,0)",
+                           "removenick(Bob)"}
+            << QStringList{"Anna"};
+    }
+
+    void usersAreFoundByName() {
+        QFETCH(QStringList, commands);
+        QFETCH(QStringList, entries);
+        ClientFixture f;
+        frmClient& client = f.OpenWindow();
+        for (const QString& command : commands) {
+            Feed(client, Framed(command.toLatin1().constData()));
+        }
+        QStringList shown;
+        for (int i = 0; i < client.lstUsers->count(); ++i) {
+            shown << client.lstUsers->item(i)->text();
+        }
+        QCOMPARE(shown, entries);
+    }
+
     void fontsComeFromTheSettingsAndKeepColours() {
         ClientFixture f;
         f.Options.TranscriptSysColor = 255;

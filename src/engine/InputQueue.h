@@ -39,6 +39,10 @@ public:
     friend bool operator==(const InputQueue& queue, std::string_view text) {
         return queue.Pending() == text;
     }
+    // Two queues are equal when the same items wait, whatever each has already given out.
+    friend bool operator==(const InputQueue& a, const InputQueue& b) {
+        return a.Pending() == b.Pending();
+    }
 
 private:
     std::string text_;

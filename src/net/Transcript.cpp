@@ -1,5 +1,6 @@
 #include "net/Transcript.h"
 
+#include <QScrollBar>
 #include <QTextCursor>
 
 namespace dorvash {
@@ -21,6 +22,13 @@ void SetUpTranscript(QPlainTextEdit& view) {
     // The plain text view lays out line by line: dropping the oldest line when a new one
     // comes does not lay out every line again, as a rich-text view would.
     view.setMaximumBlockCount(kTranscriptLines);
+    // The lines wrap again when the scroll bar comes or the window is resized, after the view
+    // has followed the caret; a caret still at the end is followed again.
+    QObject::connect(view.verticalScrollBar(), &QScrollBar::rangeChanged, &view, [&view] {
+        if (view.textCursor().atEnd()) {
+            view.ensureCursorVisible();
+        }
+    });
 }
 
 void AppendTranscriptLine(QPlainTextEdit& view, const QString& text, const QColor& colour,

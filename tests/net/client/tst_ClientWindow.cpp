@@ -173,6 +173,25 @@ private slots:
         QCOMPARE(LineColour(client.txtRX[0], 0), ColourFromSetting(colour));
     }
 
+    // Also when the lines wrap again because the scroll bar has just come.
+    void viewFollowsTheNewestLine() {
+        ClientFixture f;
+        frmClient& client = f.OpenWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(f.Client));
+        QPlainTextEdit* view = client.txtRX[0];
+        const auto caretShown = [view] {
+            QApplication::processEvents();
+            return view->viewport()->rect().contains(view->cursorRect());
+        };
+        Feed(client, Framed("sys(" + QByteArray(3000, 'A') + ")"));
+        QVERIFY(caretShown());
+        for (int i = 0; i < 50; ++i) {
+            Feed(client, "Carl: line " + QByteArray::number(i) + "\r\n");
+        }
+        QVERIFY(caretShown());
+        QCOMPARE(Lines(view).last(), QString("Carl: line 49"));
+    }
+
     void nicknameNoticeRenamesWithoutTouchingTheSetting() {
         ClientFixture f;
         frmClient& client = f.OpenWindow();

@@ -1,8 +1,9 @@
-// Time from starting a program to its first window on the screen, for the game and for a
-// minimal Qt window side by side: each run starts both, in alternating order, and times the
-// spawn to the window's map and to its first paint (the first damage the X server reports on
-// it). Further programs named on the command line are timed alongside. Run under a
-// display: xvfb-run -a startup_bench [--runs N] [PROGRAM...].
+// Time from starting a program to its first window on the screen, for the game, a minimal Qt
+// window and a window with a menu bar and a label, side by side: each run starts all of them,
+// each run beginning with a different one, and times the spawn to the window's map and to its
+// first paint (the first damage the X server reports on it). Further programs named on the
+// command line are timed alongside. Run under a display:
+//   xvfb-run -a startup_bench [--runs N] [PROGRAM...]
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 
@@ -132,7 +133,8 @@ double Median(std::vector<double> values) {
 
 int main(int argc, char* argv[]) {
     int runs = 5;
-    std::vector<std::string> programs = {DORVASH_MINIMAL_WINDOW, DORVASH_PROGRAM};
+    std::vector<std::string> programs = {DORVASH_MINIMAL_WINDOW, DORVASH_MENU_WINDOW,
+                                         DORVASH_PROGRAM};
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
@@ -168,9 +170,9 @@ int main(int argc, char* argv[]) {
     std::printf("median of %d runs   mapped       first paint  (ratio to the minimal window)\n",
                 runs);
     for (std::size_t which = 0; which < count; ++which) {
-        // The two built here by name, the others by their whole path.
+        // The three built here by name, the others by their whole path.
         const std::string& name = programs[which];
-        const std::string shown = which < 2 ? name.substr(name.rfind('/') + 1) : name;
+        const std::string shown = which < 3 ? name.substr(name.rfind('/') + 1) : name;
         std::printf("%7.1f ms %5.2fx  %7.1f ms %5.2fx  %s\n", Median(map[which]),
                     Median(map[which]) / Median(map[0]), Median(paint[which]),
                     Median(paint[which]) / Median(paint[0]), shown.c_str());

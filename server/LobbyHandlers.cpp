@@ -51,13 +51,17 @@ void Lobby::HandleCommand(User& user, const std::string& name, std::string_view 
         {"refuse", &Lobby::HandleRefuse},
         {"end", &Lobby::HandleEnd},
         {"play", &Lobby::HandlePlay},
+        {"keep", &Lobby::HandleKeep},
+        {"resume", &Lobby::HandleResume},
+        {"digest", &Lobby::HandleDigest},
     };
     const auto handler = handlers.find(name);
     if (handler == handlers.end()) {
         return;
     }
     // Before a name, only the greeting's own commands count.
-    if (!user.Named() && name != "clientver" && name != "nick") {
+    if (!user.Named() && name != "clientver" && name != "nick" && name != "keep" &&
+        name != "resume") {
         return;
     }
     if (!user.Commands.TryTake(now_())) {
@@ -174,7 +178,7 @@ void Lobby::HandlePlay(User& user, std::string_view arguments) {
         user.ResultShown = false;
         opponent->ResultShown = false;
     }
-    Send(*opponent, "play", arguments);
+    RelayGameData(user, *opponent, arguments);
 }
 
 void Lobby::HandleChatLine(User& user, std::string_view line) {

@@ -46,6 +46,12 @@ void InternetPlay::SendRawText(const std::string& text) {
     }
 }
 
+void InternetPlay::MoveCompleted() {
+    if (frmClient* client = Client()) {
+        client->Conversation().MoveCompleted();
+    }
+}
+
 std::string InternetPlay::LocalNickName() const {
     return lobby_.NickName.empty() ? environment_.Options.Nickname : lobby_.NickName;
 }

@@ -117,6 +117,12 @@ void frmMain::SendBoard() {
     }
 }
 
+void frmMain::MoveCompleted() {
+    if (network_ != nullptr) {
+        network_->MoveCompleted();
+    }
+}
+
 void frmMain::SendRawText(const std::string& text) {
     if (network_ != nullptr) {
         network_->SendRawText(text);

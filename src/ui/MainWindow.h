@@ -89,6 +89,7 @@ public:
     void SendGameData(const std::string& data) override;
     void SendBoard() override;
     void SendRawText(const std::string& text) override;
+    void MoveCompleted() override;
     std::string LocalNickName() const override;
     bool FileExists(const std::string& path) const override;
     void PlaySound(const std::string& path) override;

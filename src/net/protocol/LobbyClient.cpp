@@ -1,8 +1,10 @@
 #include "net/protocol/LobbyClient.h"
 
+#include "engine/PositionDigest.h"
 #include "net/protocol/CommandForm.h"
 #include "net/protocol/GameMessages.h"
 #include "net/protocol/ItemParser.h"
+#include "net/protocol/KeptGames.h"
 
 #include <algorithm>
 #include <cctype>
@@ -56,11 +58,74 @@ void LobbyClient::ConnectionStarted() {
     game_.LocalIsBlue = true;
     game_.Connected = true;
     lobby_.InviteState = kInviteIdle;
+    lobby_.ServerKeepsGames = false;
+    lobby_.ResumeToken.clear();
     codec_.Reset();
+}
+
+bool LobbyClient::CanResume() const {
+    return game_.InGame && lobby_.ServerKeepsGames && !lobby_.ResumeToken.empty();
+}
+
+bool LobbyClient::ConnectionLost() {
+    codec_.Reset();
+    if (CanResume()) {
+        return true;
+    }
+    lobby_.ResumeToken.clear();
+    if (game_.InGame) {
+        EndNetGame();
+    }
+    return false;
+}
+
+void LobbyClient::Reconnecting() {
+    lobby_.PrevUpdate = false;
+    lobby_.ServerKeepsGames = false;
+    codec_.Reset();
+}
+
+void LobbyClient::GiveUpSeat() {
+    lobby_.ResumeToken.clear();
+    if (game_.InGame) {
+        EndNetGame();
+    }
+}
+
+void LobbyClient::MoveCompleted() {
+    if (!lobby_.ServerKeepsGames || !game_.IsNetworkGame()) {
+        return;
+    }
+    ++lobby_.MovesSinceBoard;
+    sink_.SendCommand(CommandText("digest", std::to_string(lobby_.MovesSinceBoard) + "," +
+                                                PositionDigestText(game_)));
+}
+
+void LobbyClient::HandleSeat(const std::string& arguments) {
+    const ItemList items = ParseItems(arguments, ",", 0);
+    lobby_.ResumeToken = Trim(items.GetItem(1));
+    lobby_.ResumeSeconds = ReadInt16(items.GetItem(2));
+    lobby_.MovesSinceBoard = 0;
+}
+
+void LobbyClient::HandleResumed(const std::string& arguments) {
+    const std::string opponent = Trim(arguments);
+    if (opponent.empty()) {
+        // The seat is gone (the wait was over, or the token was refused).
+        lobby_.ResumeToken.clear();
+        if (game_.InGame) {
+            view_.WriteTranscript(kResumeRefused, true);
+            EndNetGame();
+        }
+        return;
+    }
+    game_.OpponentNick = opponent;
+    SetCaption();
 }
 
 void LobbyClient::WindowClosing() {
     windowClosed_ = true;
+    lobby_.ResumeToken.clear();
     game_.LocalIsBlue = false;
     game_.Connected = false;
     SetInGame(false);
@@ -121,6 +186,12 @@ bool LobbyClient::Dispatch(const std::string& name, const std::string& arguments
         view_.WriteTranscript(arguments, true);
     } else if (name == "alert") {
         view_.ShowMessageBox(arguments, "Alert", MessageIcon::Critical);
+    } else if (name == "keep") {
+        lobby_.ServerKeepsGames = Trim(arguments) == kKeepVersion;
+    } else if (name == "seat" && lobby_.ServerKeepsGames) {
+        HandleSeat(arguments);
+    } else if (name == "resumed" && lobby_.ServerKeepsGames) {
+        HandleResumed(arguments);
     }
     return true;
 }
@@ -145,7 +216,14 @@ bool LobbyClient::HandleUpdate(const std::string& arguments) {
     sink_.SendCommand(CommandText("clientver", std::to_string(kClientMajor) + "." +
                                                    std::to_string(kClientMinor) + "." +
                                                    std::to_string(kClientRevision)));
-    sink_.SendCommand(CommandText("nick", WithoutUnmatchedParens(lobby_.NickName)));
+    // Our servers answer keep(1); the original servers ignore a command they do not know.
+    sink_.SendCommand(CommandText("keep", kKeepVersion));
+    if (game_.InGame && !lobby_.ResumeToken.empty()) {
+        sink_.SendCommand(CommandText("resume", WithoutUnmatchedParens(lobby_.NickName) + "," +
+                                                    lobby_.ResumeToken));
+    } else {
+        sink_.SendCommand(CommandText("nick", WithoutUnmatchedParens(lobby_.NickName)));
+    }
     view_.ClearUsers();
     sink_.SendCommand(CommandText("sendnicks", ""));
     lobby_.PrevUpdate = true;
@@ -295,6 +373,7 @@ void LobbyClient::SetInGame(bool flag) {
 
 void LobbyClient::EndNetGame() {
     lobby_.InviteState = kInviteIdle;
+    lobby_.ResumeToken.clear();
     SetInGame(false);
     game_.LocalIsBlue = true;
     view_.SetSideLabelColour(kColourBlack);

@@ -11,6 +11,7 @@
 #include "engine/Settings.h"
 #include "net/protocol/CommandSink.h"
 #include "net/protocol/FrameCodec.h"
+#include "net/protocol/GameData.h"
 #include "net/protocol/LobbyState.h"
 #include "net/protocol/LobbyView.h"
 
@@ -37,7 +38,7 @@ struct ActionsMenuState {
 };
 ActionsMenuState ActionsMenuFor(const Game& game);
 
-class LobbyClient {
+class LobbyClient : private GameDataEffects {
 public:
     LobbyClient(
         LobbyState& lobby, Game& game, Settings& settings, Engine& engine, LobbyView& view,
@@ -52,6 +53,18 @@ public:
     void WindowClosing();
     // One chunk received from the server: commands in order, then its plain text lines.
     void ProcessServerData(std::string_view chunk);
+    // The server connection has gone while the window stays. True when the server keeps
+    // the game and holds the seat: the program should come back (see Reconnecting). Else
+    // the network game ends here.
+    bool ConnectionLost();
+    // A new connection to the same server, to take the seat back: the greeting is answered
+    // again, and with the seat's token instead of a plain nickname.
+    void Reconnecting();
+    // The program gives up coming back: the game ends as a Break would end it.
+    void GiveUpSeat();
+    bool CanResume() const;
+    // A move has been completed on the board: a server that keeps games gets its digest.
+    void MoveCompleted();
 
     // --- User actions of the lobby window
     void Invite();
@@ -98,7 +111,12 @@ private:
     int FindUser(const std::string& name) const;
     void PlayNewUserSound();
     void ToggleSide();
-    void CarryOut(char head, const std::string& arguments);
+    // --- GameDataEffects
+    void PrivateText(const std::string& text) override;
+    void SwapSides() override;
+    void BoardReceived() override;
+    void HandleSeat(const std::string& arguments);
+    void HandleResumed(const std::string& arguments);
 
     LobbyState& lobby_;
     Game& game_;

@@ -233,10 +233,11 @@ private slots:
         LoopbackServer server;
         QVERIFY(f.Connect(server));
         server.Send("\xA9update(1.0.37)");
-        QTRY_COMPARE_WITH_TIMEOUT(server.Received,
-                                  QByteArray("\xA9"
-                                             "clientver(2.6.4)\xA9nick(Andr\xE9)\xA9sendnicks()"),
-                                  5000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            server.Received,
+            QByteArray("\xA9"
+                       "clientver(2.6.4)\xA9keep(1)\xA9nick(Andr\xE9)\xA9sendnicks()"),
+            5000);
         server.Received.clear();
         f.Client->AsyncSocket1.SendRawText("caf\xE9 \xA9 \xAE");
         QTRY_COMPARE_WITH_TIMEOUT(server.Received, QByteArray("caf\xE9 \xA9 \xAE"), 5000);

@@ -64,6 +64,10 @@ void InternetPlay::ConnectToInternet() {
         client->show();
         client->raise();
         client->activateWindow();
+        // A window whose connection has gone asks for the server again.
+        if (client->IsDead()) {
+            client->ConnectToServer();
+        }
         return;
     }
     client_ = new frmClient(environment_);

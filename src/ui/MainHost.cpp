@@ -36,6 +36,11 @@ void frmMain::SetPlayerIsColour(Colour colour) {
     QPalette palette = Label1[1]->palette();
     palette.setColor(QPalette::WindowText, ToQColor(colour));
     Label1[1]->setPalette(palette);
+    // The label keeps saying whose turn it is; the side of this machine is said above it.
+    lblLocalSide->setText(colour == kColourBlue  ? QStringLiteral("You play Blue")
+                          : colour == kColourRed ? QStringLiteral("You play Red")
+                                                 : QString());
+    lblLocalSide->setPalette(palette);
 }
 
 void frmMain::SetMessage(const std::string& text) {

@@ -105,6 +105,8 @@ public:
     QFrame* linBottom;
     std::array<QLabel*, 16> lblGrid{};
     std::array<QLabel*, 2> Label1{};
+    // "You play Blue" / "You play Red" during a network game, empty otherwise.
+    QLabel* lblLocalSide;
     std::array<QFrame*, 2> Line1{};
     QLabel* lblCurPlayer;
     QLabel* lblMoveStatus;

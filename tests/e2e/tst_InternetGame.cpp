@@ -218,10 +218,14 @@ private slots:
         QCOMPARE(BoardDifference(ann.game, bob.game), QString());
         QCOMPARE(ann.dialogs.Unanswered + bob.dialogs.Unanswered, 0);
 
-        // The server goes away: both lobby windows close, the boards stay.
+        // The server goes away: both lobby windows stay with their conversations and say so,
+        // the boards stay.
         server.Stop();
-        QVERIFY(RunUntil({&ann, &bob}, [&] { return !ann.client() && !bob.client(); }));
-        QVERIFY(!ann.game.Connected && !bob.game.Connected);
+        QVERIFY(RunUntil({&ann, &bob}, [&] {
+            return ann.client() && ann.client()->IsDead() && bob.client() && bob.client()->IsDead();
+        }));
+        QVERIFY(Lines(ann.client()->txtRX[0]).contains("Disconnected from the server."));
+        QVERIFY(Lines(bob.client()->txtRX[0]).contains("Ann: hello everyone"));
         QCOMPARE(ann.game.History.size(), 6u);
     }
 };

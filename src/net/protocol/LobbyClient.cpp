@@ -60,6 +60,7 @@ void LobbyClient::ConnectionStarted() {
     lobby_.InviteState = kInviteIdle;
     lobby_.ServerKeepsGames = false;
     lobby_.ResumeToken.clear();
+    connectionGone_ = false;
     codec_.Reset();
 }
 
@@ -68,6 +69,7 @@ bool LobbyClient::CanResume() const {
 }
 
 bool LobbyClient::ConnectionLost() {
+    connectionGone_ = true;
     codec_.Reset();
     if (CanResume()) {
         return true;
@@ -82,6 +84,7 @@ bool LobbyClient::ConnectionLost() {
 void LobbyClient::Reconnecting() {
     lobby_.PrevUpdate = false;
     lobby_.ServerKeepsGames = false;
+    connectionGone_ = false;
     codec_.Reset();
 }
 
@@ -138,7 +141,7 @@ void LobbyClient::ProcessServerData(std::string_view chunk) {
         if (event.Type == FrameEvent::Kind::Command) {
             // The window closes (an incompatible server, or the server left while a question
             // was open): the rest of the chunk is dropped.
-            if (!Dispatch(event.Name, event.Arguments) || windowClosed_) {
+            if (!Dispatch(event.Name, event.Arguments) || windowClosed_ || connectionGone_) {
                 codec_.Reset();
                 return;
             }
@@ -241,7 +244,7 @@ void LobbyClient::HandleInvite(const std::string& arguments) {
         return;
     }
     const bool yes = view_.AskYesNo(inviter + " is inviting you to a game.", "Join Game?");
-    if (windowClosed_) {
+    if (windowClosed_ || connectionGone_) {
         return; // the connection went while the user thought it over
     }
     if (!yes) {
@@ -294,6 +297,7 @@ void LobbyClient::Invite() {
         return;
     }
     sink_.SendCommand(CommandText("invite", target + "," + lobby_.NickName));
+    view_.WriteTranscript("Invitation sent to " + target + ".", true);
     lobby_.InvitedNick = target;
     lobby_.InviteState = kInvitePending;
 }

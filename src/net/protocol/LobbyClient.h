@@ -128,6 +128,8 @@ private:
     FrameCodec codec_;
     // The lobby window has closed; a question it was showing may still return.
     bool windowClosed_ = false;
+    // The connection has gone under the window; the same goes for a question still open.
+    bool connectionGone_ = false;
 };
 
 } // namespace dorvash

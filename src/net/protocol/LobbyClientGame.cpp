@@ -53,6 +53,7 @@ void LobbyClient::ToggleSide() {
     } else {
         SetLocalBlue();
     }
+    view_.WriteTranscript(game_.LocalIsBlue ? "You now play Blue." : "You now play Red.", true);
 }
 
 void LobbyClient::Swap() {

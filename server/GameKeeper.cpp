@@ -151,6 +151,13 @@ GameKeeper::DigestCheck GameKeeper::CheckDigest(int seat, std::string_view argum
 }
 
 std::vector<std::string> GameKeeper::Board(int seat) {
+    if (game_.GameState == kStateGetBoard) {
+        // A transfer cut short: what has come of it is the position now, for both seats.
+        transferFrom_ = -1;
+        engine_.SetGameState(kStateBoardReceived);
+        Settle();
+        base_ = {moves_, moves_};
+    }
     std::vector<std::string> board = BoardMessages(game_);
     if (game_.GameState == kStatePlacePiece) {
         board.push_back("M(" + std::to_string(game_.SelX) + ", " + std::to_string(game_.SelY) +

@@ -48,6 +48,9 @@ public:
     // The seat's move count starts again.
     std::vector<std::string> Board(int seat);
 
+    // The seat whose board transfer has begun and not ended, or -1.
+    int TransferFrom() const { return transferFrom_; }
+
     const Game& State() const { return game_; }
     std::uint64_t Moves() const { return moves_; }
 

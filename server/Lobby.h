@@ -34,6 +34,8 @@
 //                                          SEP sys(TEXT)              NAME lost the connection;
 //                                            waiting up to N seconds. / NAME is back. / NAME
 //                                            did not come back; the game is over.
+//                                          SEP board()                after a resume: send your
+//                                            board again, your transfer was cut short
 //                                          SEP play(NAME,DATA)        the kept board, one
 //                                            message each: C(board) P(..)x26 J(..)x(jail+1)
 //                                            T(SIDE) C(play), then M(X, Y) when a piece is

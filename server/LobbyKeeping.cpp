@@ -162,10 +162,17 @@ void Lobby::RestoreSeat(User& fresh, User& seat) {
     output_.Send(fresh.Id, "nickname set to " + nick + "\r\n", Delivery::Now);
     Send(fresh, "resumed", opponent != nullptr ? opponent->Nick : "");
     GiveToken(fresh);
-    // Both boards are put right: the opponent's clicks were refused while the seat was away.
-    SendKeptBoard(fresh);
-    if (opponentHere) {
-        SendKeptBoard(*opponent);
+    // A board transfer cut short is sent again by the program that holds the position;
+    // otherwise both boards are put right, since the opponent's clicks were refused meanwhile.
+    const int sender = game->Keeper.TransferFrom();
+    User* resender = sender == index ? &fresh : sender >= 0 && opponentHere ? opponent : nullptr;
+    if (resender != nullptr && resender->Seat.Keeps) {
+        Send(*resender, "board", "");
+    } else {
+        SendKeptBoard(fresh);
+        if (opponentHere) {
+            SendKeptBoard(*opponent);
+        }
     }
     const std::string back = nick + " is back.";
     Send(fresh, "sys", back);

@@ -204,6 +204,20 @@ TEST(GameKeeper, BoardInTheMiddleOfATurnBringsAProgramBackToTheSamePoint) {
     }
 }
 
+TEST(GameKeeper, BoardTransferCutShortEndsWithTheNextBoard) {
+    Program sender;
+    sender.engine.SetPiecePosition(12, ToFixed(4), ToFixed(4), 4, 5);
+    const std::vector<std::string> board = sender.Board();
+    GameKeeper keeper;
+    TakeAll(keeper, 0, {board.begin(), board.begin() + 13}); // up to P(12
+    EXPECT_EQ(FirstVerdict(keeper, 0, "M(4, 4)"), "out of turn");
+    const std::vector<std::string> sent = keeper.Board(1);
+    EXPECT_EQ(sent.back(), "C(play)");
+    EXPECT_EQ(keeper.State().GameState, kStatePickPiece);
+    EXPECT_EQ(PositionDigestText(keeper.State()), PositionDigestText(sender.game));
+    EXPECT_EQ(FirstVerdict(keeper, 0, "M(4, 4)"), "");
+}
+
 TEST(GameKeeper, ReturnsPassOnlyWhenTheyCanBePlaced) {
     GameKeeper keeper;
     TakeAll(keeper, 0, ReturnPosition().Board());

@@ -195,6 +195,9 @@ bool LobbyClient::Dispatch(const std::string& name, const std::string& arguments
         HandleSeat(arguments);
     } else if (name == "resumed" && lobby_.ServerKeepsGames) {
         HandleResumed(arguments);
+    } else if (name == "board" && lobby_.ServerKeepsGames) {
+        // Our board transfer was cut by the drop: the server asks for it again.
+        SendBoard();
     }
     return true;
 }

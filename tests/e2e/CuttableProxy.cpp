@@ -5,6 +5,7 @@
 namespace dorvash::testing {
 
 CuttableProxy::CuttableProxy(quint16 serverPort) : serverPort_(serverPort) {
+    clock_.start();
     listener_.listen(QHostAddress::LocalHost, 0);
     connect(&listener_, &QTcpServer::newConnection, this, &CuttableProxy::Accept);
 }
@@ -20,6 +21,7 @@ void CuttableProxy::Accept() {
             program->deleteLater();
             continue;
         }
+        lastAccept_ = clock_.nsecsElapsed();
         auto pair = std::make_unique<Pair>();
         Pair* p = pair.get();
         p->Program = program;

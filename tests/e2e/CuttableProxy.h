@@ -4,6 +4,7 @@
 // it is shut new connections are dropped as soon as they come.
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTcpServer>
 
@@ -30,6 +31,9 @@ public:
     // them (a board transfer cut in the middle, say). Once.
     void CutBefore(const QByteArray& marker) { marker_ = marker; }
     int Connections() const { return static_cast<int>(pairs_.size()); }
+    // Nanoseconds since the proxy was made, and when it last let a connection through.
+    qint64 NowNs() const { return clock_.nsecsElapsed(); }
+    qint64 LastAcceptNs() const { return lastAccept_; }
 
 private:
     struct Pair {
@@ -42,6 +46,8 @@ private:
     void Drop(Pair* pair);
 
     QTcpServer listener_;
+    QElapsedTimer clock_;
+    qint64 lastAccept_ = 0;
     quint16 serverPort_;
     bool open_ = true;
     QByteArray marker_;

@@ -70,12 +70,13 @@ int main(int argc, char* argv[]) {
         }
         const qint64 cutAt = proxy.NowNs();
         proxy.Cut();
-        if (!RunUntil({&ann, &bob},
-                      [&] {
-                          return backs(ann) == i + 1 && backs(bob) == i + 1 &&
-                                 !ann.client()->Reconnecting->IsShown() && Settled(ann, bob);
-                      },
-                      20000)) {
+        if (!RunUntil(
+                {&ann, &bob},
+                [&] {
+                    return backs(ann) == i + 1 && backs(bob) == i + 1 &&
+                           !ann.client()->Reconnecting->IsShown() && Settled(ann, bob);
+                },
+                20000)) {
             std::fprintf(stderr, "cut %d: not back: %s\n", i,
                          qPrintable(BoardDifference(ann.game, bob.game)));
             return 1;

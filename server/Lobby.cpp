@@ -101,20 +101,14 @@ void Lobby::Disconnected(ConnectionId id) {
         leaving->Status == UserStatus::Playing ? users_.Find(leaving->OpponentId) : nullptr;
     if (opponent != nullptr && opponent->Seat.Absent) {
         log_.Write("game end " + opponent->Nick + " vs " + nick + ": both left");
-        users_.Remove(id);
-        SendToNamed(FrameCommand(CommandText("removenick", nick)));
+        RemoveAbsent(*leaving);
         RemoveAbsent(*opponent);
         return;
     }
     if (opponent != nullptr) {
         Send(*opponent, "end", opponent->Nick + "," + nick);
     }
-    users_.ForEachNamed([&](User& other) {
-        if (HasPendingInvitation(&other, *leaving)) {
-            Send(other, "refuse", other.Nick + ", " + nick + " has left the server.");
-            SetStatus(other, UserStatus::InLobby);
-        }
-    });
+    RefuseInvitationsTo(*leaving);
     if (opponent != nullptr) {
         log_.Write("game end " + opponent->Nick + " vs " + nick + ": " + nick + " left");
     }
@@ -124,6 +118,15 @@ void Lobby::Disconnected(ConnectionId id) {
         SetStatus(*opponent, UserStatus::InLobby);
         AnnounceFlag(*opponent);
     }
+}
+
+void Lobby::RefuseInvitationsTo(const User& leaving) {
+    users_.ForEachNamed([&](User& other) {
+        if (HasPendingInvitation(&other, leaving)) {
+            Send(other, "refuse", other.Nick + ", " + leaving.Nick + " has left the server.");
+            SetStatus(other, UserStatus::InLobby);
+        }
+    });
 }
 
 bool Lobby::HasPendingInvitation(const User* inviter, const User& invited) const {

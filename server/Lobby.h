@@ -141,6 +141,8 @@ private:
 
     // The invitation `inviter` has out to `invited`, if that is what it awaits.
     bool HasPendingInvitation(const User* inviter, const User& invited) const;
+    // Those who wait for `leaving` to answer their invitation are told it has gone.
+    void RefuseInvitationsTo(const User& leaving);
     void StartGame(User& a, User& b);
     void EndGame(User& a, User& b, std::string_view why);
     void SetStatus(User& user, UserStatus status);

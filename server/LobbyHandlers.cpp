@@ -126,6 +126,11 @@ void Lobby::HandleInvite(User& user, std::string_view arguments) {
         Send(user, "refuse", user.Nick + ", " + EchoName(target) + " is not on this server.");
         return;
     }
+    if (invited->Seat.Absent) {
+        // Its program would refuse just so, if it could hear the invitation.
+        Send(user, "refuse", user.Nick + ", [Auto] " + invited->Nick + " is in a game already.");
+        return;
+    }
     SetStatus(user, UserStatus::Inviting);
     user.InvitedId = invited->Id;
     Send(*invited, "invite", invited->Nick + "," + user.Nick);

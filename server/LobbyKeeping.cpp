@@ -183,6 +183,7 @@ void Lobby::RestoreSeat(User& fresh, User& seat) {
 
 void Lobby::RemoveAbsent(User& user) {
     const std::string nick = user.Nick;
+    RefuseInvitationsTo(user);
     absent_.erase(user.Id);
     users_.Remove(user.Id);
     SendToNamed(FrameCommand(CommandText("removenick", nick)));

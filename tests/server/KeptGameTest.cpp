@@ -206,6 +206,28 @@ TEST_F(KeptGameTest, DroppedSeatComesBackToTheSamePoint) {
     EXPECT_EQ(thief.Sync().find("play("), std::string::npos);
 }
 
+TEST_F(KeptGameTest, TokenTakesTheSeatFromAConnectionThatHasNotDroppedYet) {
+    StartKeptGame();
+    // The old connection looks alive to the server (a half-open link), and is replaced.
+    TestClient back(server_->Port());
+    ASSERT_TRUE(back.Expect(Cmd("update(2.6.4)")));
+    ASSERT_EQ(back.JoinKeeping("Ann", annToken_), "Ann");
+    ASSERT_TRUE(back.Expect(Cmd("resumed(Bob)")));
+    EXPECT_TRUE(ann_->ExpectClosed());
+    ASSERT_TRUE(bob_->Expect(Cmd("sys(Ann is back.)")));
+    back.Send(Play("Bob", "M(4, 5)"));
+    ASSERT_TRUE(bob_->Expect(Play("Bob", "M(4, 5)")));
+}
+
+TEST_F(KeptGameTest, AbsentSeatRefusesInvitationsAndTheirAnswersComeWhenItGoes) {
+    StartKeptGame();
+    auto carl = JoinKeeping("Carl");
+    ann_.reset();
+    ASSERT_TRUE(bob_->Expect(Cmd("sys(Ann lost the connection")));
+    carl->Send(Cmd("invite(Ann,Carl)"));
+    EXPECT_TRUE(carl->Expect(Cmd("refuse(Carl, [Auto] Ann is in a game already.)")));
+}
+
 TEST_F(KeptGameTest, WrongTokenTakesNoSeat) {
     StartKeptGame();
     ann_.reset();

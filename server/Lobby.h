@@ -128,8 +128,10 @@ private:
     void HandleResume(User& user, std::string_view arguments);
     void HandleDigest(User& user, std::string_view arguments);
     void KeepGame(User& inviter, User& invited);
-    // Game data from `user` on its way to `opponent`, through the kept game.
-    void RelayGameData(User& user, User& opponent, std::string_view arguments);
+    // Game data from `user` on its way to `opponent`, through the kept game; `data` is the
+    // game data item of the play command's `arguments`.
+    void RelayGameData(User& user, User& opponent, std::string_view arguments,
+                       const std::string& data);
     // A playing user's connection has gone: true when its seat now waits for it.
     bool HoldSeat(User& user);
     // Puts the waiting `seat` on the connection of `fresh`, a user without a name yet.

@@ -183,7 +183,7 @@ void Lobby::HandlePlay(User& user, std::string_view arguments) {
         user.ResultShown = false;
         opponent->ResultShown = false;
     }
-    RelayGameData(user, *opponent, arguments);
+    RelayGameData(user, *opponent, arguments, data);
 }
 
 void Lobby::HandleChatLine(User& user, std::string_view line) {

@@ -50,7 +50,8 @@ void Lobby::GiveToken(User& user) {
     Send(user, "seat", user.Seat.Token + "," + WholeSeconds(limits_.ResumeSeconds));
 }
 
-void Lobby::RelayGameData(User& user, User& opponent, std::string_view arguments) {
+void Lobby::RelayGameData(User& user, User& opponent, std::string_view arguments,
+                          const std::string& data) {
     KeptGame* kept = user.Seat.Game.get();
     if (kept == nullptr) {
         Send(opponent, "play", arguments);
@@ -60,13 +61,15 @@ void Lobby::RelayGameData(User& user, User& opponent, std::string_view arguments
         log_.Write("game data from " + user.Nick + " not relayed: " + opponent.Nick + " is away");
         return;
     }
-    const std::string data(TrimBlanks(ParseItems(arguments, ",", 3).GetItem(2)));
-    const std::vector<GameKeeper::Judged> judged = kept->Keeper.Take(user.Seat.Index, data);
     if (!user.Seat.Keeps || !opponent.Seat.Keeps) {
         // A program without the extension gets what it always got; the game is kept anyway.
+        if (StartsWithGameHead(data)) {
+            kept->Keeper.Take(user.Seat.Index, data);
+        }
         Send(opponent, "play", arguments);
         return;
     }
+    const std::vector<GameKeeper::Judged> judged = kept->Keeper.Take(user.Seat.Index, data);
     for (const GameKeeper::Judged& message : judged) {
         if (message.Refusal.empty()) {
             Send(opponent, "play", opponent.Nick + "," + message.Message);

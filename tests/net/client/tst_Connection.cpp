@@ -91,6 +91,27 @@ private slots:
         QTRY_VERIFY(!server.Peer.isNull());
     }
 
+    void connectOnADeadWindowAsksForTheServerAgain() {
+        ClientFixture f;
+        LoopbackServer server;
+        InternetPlay play(f.State, f.Options, *f.GameEngine, f.Dialogs, f.AppDir, nullptr, nullptr);
+        play.SetServerPort(server.Port());
+        f.Dialogs.DialogHandlers.push_back(AnswerServerDialog("127.0.0.1"));
+        play.ConnectToInternet();
+        frmClient* window = play.Client();
+        QTRY_VERIFY(!server.Peer.isNull());
+        server.Peer->disconnectFromHost();
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDead(), 5000);
+        server.Peer.clear();
+        f.Dialogs.DialogHandlers.push_back(AnswerServerDialog("127.0.0.1"));
+        play.ConnectToInternet();
+        // The same window, with its transcript, connects anew after the server dialog.
+        QCOMPARE(play.Client(), window);
+        QCOMPARE(f.Dialogs.DialogsRun.size(), 2u);
+        QTRY_VERIFY(!server.Peer.isNull());
+        QVERIFY(window->txtRX[0]->toPlainText().contains("Disconnected from the server."));
+    }
+
     void secondCommandOnlyBringsTheWindowForward() {
         ClientFixture f;
         LoopbackServer server;

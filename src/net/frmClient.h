@@ -102,6 +102,7 @@ public:
     void SetBreakEnabled(bool enabled) override;
     void CloseWindow() override;
     void SetSideLabelColour(Colour colour) override;
+    void SeatResumed(bool back) override;
     void Beep() override;
     bool FileExists(const std::string& path) const override;
     void PlaySound(const std::string& path) override;

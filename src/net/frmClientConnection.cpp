@@ -45,12 +45,9 @@ void frmClient::StartConnecting() {
 
 void frmClient::AsyncSocket1_Connect(bool peer) {
     if (reconnect_.Active()) {
-        if (peer) {
-            // The server speaks first; the greeting answer presents the seat.
-            reconnect_.Stop();
-            Reconnecting->Hide();
-            statusBar()->hide();
-        } else {
+        // Connected, the server speaks first and the greeting answer presents the seat; the
+        // try has worked once the server answers for it (SeatResumed).
+        if (!peer) {
             reconnect_.TryFailed();
         }
         return;
@@ -81,14 +78,28 @@ void frmClient::AsyncSocket1_Close() {
     }
     const std::string reason = AsyncSocket1.ErrorText();
     if (conversation_.ConnectionLost()) {
+        if (reconnect_.Active()) {
+            reconnect_.TryFailed(); // dropped again before the seat was back
+            return;
+        }
         WriteTranscript("Connection lost: " + reason, true);
         reconnect_.Start(env_.Lobby.ResumeSeconds);
         return;
     }
+    reconnect_.Stop();
+    Reconnecting->Hide();
+    statusBar()->hide();
     // The window used to close here, and the conversation went with it.
     WriteTranscript(kDisconnected, true);
     WriteTranscript(kOfferReconnect, true);
     SetDead(true);
+}
+
+void frmClient::SeatResumed(bool) {
+    // Back in the game, or (refused) in the lobby as a new user: either way connected.
+    reconnect_.Stop();
+    Reconnecting->Hide();
+    statusBar()->hide();
 }
 
 void frmClient::TryAgainNow() {

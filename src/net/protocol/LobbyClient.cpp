@@ -82,8 +82,9 @@ bool LobbyClient::ConnectionLost() {
 }
 
 void LobbyClient::Reconnecting() {
+    // The same server, which said it keeps games: a try that drops before it has answered
+    // again does not end the game.
     lobby_.PrevUpdate = false;
-    lobby_.ServerKeepsGames = false;
     connectionGone_ = false;
     codec_.Reset();
 }
@@ -120,10 +121,12 @@ void LobbyClient::HandleResumed(const std::string& arguments) {
             view_.WriteTranscript(kResumeRefused, true);
             EndNetGame();
         }
+        view_.SeatResumed(false);
         return;
     }
     game_.OpponentNick = opponent;
     SetCaption();
+    view_.SeatResumed(true);
 }
 
 void LobbyClient::WindowClosing() {
@@ -224,12 +227,13 @@ bool LobbyClient::HandleUpdate(const std::string& arguments) {
                                                    std::to_string(kClientRevision)));
     // Our servers answer keep(1); the original servers ignore a command they do not know.
     sink_.SendCommand(CommandText("keep", kKeepVersion));
+    // After resume, nick changes nothing at a server that gave the seat back, and is the
+    // ordinary greeting at one that does not know the command.
     if (game_.InGame && !lobby_.ResumeToken.empty()) {
         sink_.SendCommand(CommandText("resume", WithoutUnmatchedParens(lobby_.NickName) + "," +
                                                     lobby_.ResumeToken));
-    } else {
-        sink_.SendCommand(CommandText("nick", WithoutUnmatchedParens(lobby_.NickName)));
     }
+    sink_.SendCommand(CommandText("nick", WithoutUnmatchedParens(lobby_.NickName)));
     view_.ClearUsers();
     sink_.SendCommand(CommandText("sendnicks", ""));
     lobby_.PrevUpdate = true;

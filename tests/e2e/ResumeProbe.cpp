@@ -11,7 +11,7 @@
 #include "Player.h"
 
 #include <QApplication>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include <algorithm>
 #include <cstdio>

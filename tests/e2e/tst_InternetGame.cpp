@@ -9,15 +9,15 @@
 #include "ui/ReturnDialog.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextEdit>
 
 using namespace dorvash;
 using namespace dorvash::testing;
 
 namespace {
 
-QStringList Lines(const QTextEdit* view) {
+QStringList Lines(const QPlainTextEdit* view) {
     QStringList lines = view->toPlainText().split('\n', Qt::SkipEmptyParts);
     return lines;
 }

@@ -12,15 +12,15 @@
 #include "ui/ReturnDialog.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextEdit>
 
 using namespace dorvash;
 using namespace dorvash::testing;
 
 namespace {
 
-int Count(const QTextEdit* view, const QString& line) {
+int Count(const QPlainTextEdit* view, const QString& line) {
     return view->toPlainText().split('\n').count(line);
 }
 

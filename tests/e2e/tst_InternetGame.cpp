@@ -81,6 +81,10 @@ private slots:
         QVERIFY(!bob.game.LocalIsBlue);
         QCOMPARE(LabelColour(ann.window->Label1[1]), QColor(0, 0, 255));
         QCOMPARE(LabelColour(bob.window->Label1[1]), QColor(255, 0, 0));
+        QCOMPARE(ann.window->lblLocalSide->text(), QString("You play Blue"));
+        QCOMPARE(bob.window->lblLocalSide->text(), QString("You play Red"));
+        QCOMPARE(ann.window->Label1[1]->text(), QString("Player is..."));
+        QVERIFY(Lines(ann.client()->txtRX[0]).contains("Invitation sent to Bob."));
         QCOMPARE(ann.client()->windowTitle(), QString("Internet Dorvash (Ann vs. Bob)"));
         QCOMPARE(bob.client()->windowTitle(), QString("Internet Dorvash (Bob vs. Ann)"));
 
@@ -147,6 +151,9 @@ private slots:
         QVERIFY(!ann.game.LocalIsBlue);
         QCOMPARE(LabelColour(ann.window->Label1[1]), QColor(255, 0, 0));
         QCOMPARE(LabelColour(bob.window->Label1[1]), QColor(0, 0, 255));
+        QCOMPARE(ann.window->lblLocalSide->text(), QString("You play Red"));
+        QCOMPARE(Lines(ann.client()->txtRX[0]).last(), QString("You now play Red."));
+        QCOMPARE(Lines(bob.client()->txtRX[0]).last(), QString("You now play Blue."));
         QCOMPARE(BoardDifference(ann.game, bob.game), QString());
 
         // Ann breaks the game; both are back in the lobby with their boards as they were.
@@ -160,6 +167,7 @@ private slots:
         QCOMPARE(bob.client()->windowTitle(), QString("Internet Dorvash (Bob vs. <nobody>)"));
         QVERIFY(bob.game.LocalIsBlue);
         QCOMPARE(LabelColour(bob.window->Label1[1]), QColor(0, 0, 0));
+        QCOMPARE(bob.window->lblLocalSide->text(), QString());
         QCOMPARE(BoardDifference(ann.game, bob.game), QString());
         QCOMPARE(ann.dialogs.Unanswered + bob.dialogs.Unanswered, 0);
 

@@ -107,7 +107,8 @@ void CarryOutGameMessage(char head, const std::string& arguments, Game& game, En
     case 'A':
         // A board that the server sends in the middle of a turn: the capture of the piece in
         // that slot still waits for its return, and the return decision runs again here.
-        if (const int16 slot = number(1); IsPieceSlot(slot) && game.Pieces[slot].X < 0) {
+        if (const int16 slot = number(1);
+            effects.TakesKeptGameMessages() && IsPieceSlot(slot) && game.Pieces[slot].X < 0) {
             game.CapturedPiece = slot;
             engine.Host().DrawBoard();
             engine.SetGameState(kStateAllowReturn);

@@ -24,6 +24,9 @@ public:
     virtual void SwapSides() = 0;
     // C(play): a whole board has arrived.
     virtual void BoardReceived() {}
+    // A( is taken only from a server that keeps games; from anyone else (an opponent, through
+    // a server that passes everything on) it would be a return nobody earned.
+    virtual bool TakesKeptGameMessages() const { return true; }
 };
 
 // `data` begins with a known head and "(".

@@ -116,6 +116,7 @@ private:
     void PrivateText(const std::string& text) override;
     void SwapSides() override;
     void BoardReceived() override;
+    bool TakesKeptGameMessages() const override { return lobby_.ServerKeepsGames; }
     void HandleSeat(const std::string& arguments);
     void HandleResumed(const std::string& arguments);
 

@@ -91,6 +91,22 @@ TEST_F(KeptGamesClient, RefusedSeatEndsTheGameAtHome) {
     EXPECT_FALSE(client.ConnectionLost());
 }
 
+TEST_F(KeptGamesClient, PendingReturnIsTakenOnlyFromAServerThatKeepsGames) {
+    // Bob has the move and a captured Blue Officer in the jail; A(4) says that capture waits
+    // for Red's return.
+    for (const bool keeps : {false, true}) {
+        LobbyRig rig;
+        rig.Open();
+        rig.Receive(keeps ? "{S}update(2.6.4){S}keep(1)" : "{S}update(2.6.4)");
+        rig.PlayAgainstBob();
+        rig.engine.SendToJail(4);
+        rig.engine.SendToJail(21);
+        rig.engine.SetPlayer(kRed);
+        rig.Receive("{S}play(Ann,A(4))");
+        EXPECT_EQ(rig.game.GameState, keeps ? kStateAllowReturn : kStatePickPiece) << keeps;
+    }
+}
+
 TEST_F(KeptGamesClient, InvitationsAndSwapsAreWrittenAsSystemLines) {
     window.Users = {"Bob"};
     window.Selected = 0;

@@ -40,9 +40,10 @@ void InternetPlay::SendBoard() {
     }
 }
 
+// The engine's one raw text is the result of a won game.
 void InternetPlay::SendRawText(const std::string& text) {
     if (frmClient* client = Client()) {
-        client->AsyncSocket1.SendRawText(text);
+        client->Conversation().AnnounceResult(text);
     }
 }
 

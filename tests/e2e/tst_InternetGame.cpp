@@ -144,6 +144,8 @@ private slots:
             return Lines(bob.client()->txtRX[0]).contains(announcement) &&
                    Lines(ann.client()->txtRX[0]).contains(announcement);
         }));
+        QVERIFY(Lines(ann.client()->txtRX[0]).contains("The game is over."));
+        QVERIFY(Lines(bob.client()->txtRX[0]).contains("The game is over."));
 
         // Swapping colours changes the sides on both machines and nothing on the boards.
         ann.client()->mnuActionsSwap->trigger();

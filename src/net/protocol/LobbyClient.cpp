@@ -104,6 +104,11 @@ void LobbyClient::MoveCompleted() {
                                                 PositionDigestText(game_)));
 }
 
+void LobbyClient::AnnounceResult(const std::string& announcement) {
+    sink_.SendRawText(announcement);
+    view_.WriteTranscript("The game is over.", true);
+}
+
 void LobbyClient::HandleSeat(const std::string& arguments) {
     const ItemList items = ParseItems(arguments, ",", 0);
     lobby_.ResumeToken = Trim(items.GetItem(1));

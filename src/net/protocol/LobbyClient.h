@@ -68,6 +68,9 @@ public:
     bool CanResume() const;
     // A move has been completed on the board: a server that keeps games gets its digest.
     void MoveCompleted();
+    // The game on the board has been won: the announcement goes to the lobby, and the
+    // transcript says the game is over.
+    void AnnounceResult(const std::string& announcement);
 
     // --- User actions of the lobby window
     void Invite();

@@ -6,8 +6,9 @@ namespace dorvash::server {
 
 Server::Server(asio::io_context& io, ServerOptions options, EventLog& log)
     : options_(std::move(options)), log_(log), acceptor_(io), acceptRetry_(io), batchTimer_(io),
-      trimTimer_(io), lobby_(
-                          *this, options_.Limits, [] { return Clock::now(); }, log) {}
+      trimTimer_(io), seatTimer_(io),
+      lobby_(
+          *this, options_.Limits, [] { return Clock::now(); }, log) {}
 
 asio::ip::tcp::endpoint Server::Listen() {
     const asio::ip::tcp::endpoint wanted(asio::ip::make_address(options_.BindAddress),
@@ -28,6 +29,7 @@ void Server::Stop() {
     acceptRetry_.cancel();
     batchTimer_.cancel();
     trimTimer_.cancel();
+    seatTimer_.cancel();
     batched_.clear();
     soon_.clear();
     // Copied: closing reaches back into the map.
@@ -162,6 +164,15 @@ void Server::FlushLater(std::shared_ptr<Connection> connection) {
         due.swap(batched_);
         for (const auto& connection : due) {
             connection->Flush();
+        }
+    });
+}
+
+void Server::WakeAt(Clock::time_point when) {
+    seatTimer_.expires_at(when);
+    seatTimer_.async_wait([this](const asio::error_code& error) {
+        if (!error && !stopping_) {
+            lobby_.Expire();
         }
     });
 }

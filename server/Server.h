@@ -32,6 +32,7 @@ public:
     void SendShared(ConnectionId id, const SharedBytes& notice) override;
     void HoldInput(ConnectionId id, Clock::duration wait) override;
     void Close(ConnectionId id, CloseMode mode, std::string_view reason) override;
+    void WakeAt(Clock::time_point when) override;
 
 private:
     void Accept();
@@ -61,6 +62,8 @@ private:
     // the allocator keeps them otherwise.
     asio::steady_timer trimTimer_;
     bool trimPending_ = false;
+    // Ends the waits of dropped seats.
+    asio::steady_timer seatTimer_;
     Lobby lobby_;
     std::unordered_map<ConnectionId, std::shared_ptr<Connection>> connections_;
     // Remote address and its connection count; each connection's address by id.

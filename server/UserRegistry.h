@@ -1,6 +1,7 @@
 #pragma once
 // The one owning registry of the lobby's users, found by connection and by name.
 
+#include "KeptGame.h"
 #include "TokenBucket.h"
 #include "net/protocol/FrameCodec.h"
 
@@ -60,6 +61,8 @@ struct User {
     // Since when input has been held back without the client ever catching up; unset
     // once a read is handled without holding anything back.
     std::optional<Clock::time_point> HeldSince;
+    // The kept game of a pairing and this user's seat in it.
+    SeatState Seat;
 
     bool Named() const { return !Nick.empty(); }
 };

@@ -27,6 +27,8 @@ struct Options {
     LoadSettings load;
     bool smoke = false;
     bool connectingSet = false;
+    // Also run the dorvash load with kept games announced, side by side.
+    bool kept = false;
 };
 
 struct ServerFigures {
@@ -40,7 +42,7 @@ struct ServerFigures {
 
 void Usage() {
     std::cout << "Usage: server_load [--connections N] [--seconds S] [--window W] [--threads T]\n"
-                 "                   [--joining J]\n"
+                 "                   [--joining J] [--kept]\n"
                  "                   [--server PATH] [--ngircd PATH|none] [--baseline PATH]\n"
                  "                   [--reverse] [--smoke]\n";
 }
@@ -55,6 +57,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.load.relaySeconds = 0.5;
             o.load.warmupSeconds = 0.2;
             o.ngircd = "none";
+        } else if (name == "--kept") {
+            o.kept = true;
         } else if (name == "--connections" && hasValue) {
             o.load.connections = std::atoi(argv[++i]);
         } else if (name == "--seconds" && hasValue) {
@@ -121,7 +125,8 @@ bool WaitForListener(unsigned short port) {
     return false;
 }
 
-ServerFigures MeasureDorvash(const Options& o, const std::string& path, const char* name) {
+ServerFigures MeasureDorvash(const Options& o, const std::string& path, const char* name,
+                             bool kept) {
     ServerFigures figures{name, {}, 0, 0, 0, 0};
     const std::string most = std::to_string(o.load.connections + 100);
     // Flood control is for people; the generator relays as fast as the server lets it.
@@ -137,6 +142,7 @@ ServerFigures MeasureDorvash(const Options& o, const std::string& path, const ch
     }
     LoadSettings load = o.load;
     load.protocol = Protocol::Dorvash;
+    load.keepGames = kept;
     load.port = static_cast<unsigned short>(std::stoi(line.substr(colon + 1)));
     figures.baseKiB = server.ResidentKiB();
     figures.load = RunLoad(
@@ -252,13 +258,17 @@ int main(int argc, char** argv) {
                 "open_s", "join_s", "relays/s", "p50_us", "p99_us", "cpu_us", "base_KiB",
                 "open_KiB", "idle_KiB", "peak_KiB", "B/open", "B/idle", "gen_KiB");
     const bool withNgircd = o.ngircd != "none" && !o.smoke;
-    ServerFigures ours, before, irc;
+    ServerFigures ours, kept, before, irc;
     const auto measure = [&](int which) {
         if (which == 0 && o.server != "none") {
-            ours = MeasureDorvash(o, o.server, "dorvash");
+            ours = MeasureDorvash(o, o.server, "dorvash", false);
             Print(ours);
+            if (o.kept) {
+                kept = MeasureDorvash(o, o.server, "kept", true);
+                Print(kept);
+            }
         } else if (which == 1 && !o.baseline.empty()) {
-            before = MeasureDorvash(o, o.baseline, "baseline");
+            before = MeasureDorvash(o, o.baseline, "baseline", false);
             Print(before);
         } else if (which == 2 && withNgircd) {
             irc = MeasureNgircd(o);
@@ -278,6 +288,15 @@ int main(int argc, char** argv) {
     ratio("dorvash", ours, irc);
     ratio("baseline", before, irc);
     ratio("dorvash", ours, before);
+    if (!kept.name.empty() && ours.load.error.empty() && kept.load.error.empty()) {
+        const auto idle = [](const ServerFigures& f) {
+            return static_cast<double>(f.idleKiB - f.baseKiB) / f.load.connected;
+        };
+        std::printf("kept/dorvash: relays/s %.2f, p50 %.2f, p99 %.2f, B/idle %.2f\n",
+                    kept.load.relaysPerSecond / ours.load.relaysPerSecond,
+                    kept.load.p50Micros / ours.load.p50Micros,
+                    kept.load.p99Micros / ours.load.p99Micros, idle(kept) / idle(ours));
+    }
     if (o.smoke) {
         return ours.load.error.empty() && ours.load.relaysPerSecond > 0 ? 0 : 1;
     }

@@ -5,6 +5,7 @@
 #include "engine/GameState.h"
 #include "engine/Settings.h"
 #include "net/InternetPlay.h"
+#include "storage/AppDir.h"
 #include "ui/DialogAdapters.h"
 #include "ui/MainWindow.h"
 
@@ -15,7 +16,8 @@ namespace dorvash {
 
 class Program {
 public:
-    // `executableDir` is the folder of the running program.
+    // `executableDir` is the folder of the running program; it decides where the settings and
+    // the data files are kept (FindProgramFolders).
     Program(DialogService& dialogs, const std::string& executableDir);
 
     // Everything up to the main loop: the settings, the window, the pictures, the first game.
@@ -24,11 +26,12 @@ public:
     void Run();
 
     frmMain& Window() { return *window_; }
-    const std::string& AppDirectory() const { return appDir_; }
+    const std::string& AppDirectory() const { return folders_.AppDir; }
+    const std::string& SettingsDirectory() const { return folders_.SettingsDir; }
 
 private:
     DialogService& dialogs_;
-    std::string appDir_;
+    ProgramFolders folders_;
     Settings settings_;
     Game game_;
     DialogIniErrorSink iniErrors_;

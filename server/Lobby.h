@@ -24,6 +24,7 @@
 // lobby (end, or the opponent left).
 
 #include "Log.h"
+#include "Metrics.h"
 #include "ServerLimits.h"
 #include "UserRegistry.h"
 
@@ -68,6 +69,11 @@ public:
     void Disconnected(ConnectionId id);
 
     std::size_t UserCount() const { return users_.Size(); }
+    std::size_t NamedCount() const { return users_.NamedSize(); }
+    std::size_t GamesInProgress();
+    const LobbyCounters& Counters() const { return counters_; }
+    // Framed commands every connection gets right after the greeting (the message of the day).
+    void SetGreeting(std::string commands) { greeting_ = std::move(commands); }
 
 private:
     using Handler = void (Lobby::*)(User&, std::string_view arguments);
@@ -105,6 +111,8 @@ private:
     std::function<Clock::time_point()> now_;
     EventLog& log_;
     UserRegistry users_;
+    LobbyCounters counters_;
+    std::string greeting_;
 };
 
 } // namespace dorvash::server

@@ -61,6 +61,7 @@ void Lobby::HandleCommand(User& user, const std::string& name, std::string_view 
         return;
     }
     if (!user.Commands.TryTake(now_())) {
+        ++counters_.CommandFloodDrops;
         return;
     }
     (this->*handler->second)(user, arguments);
@@ -174,6 +175,7 @@ void Lobby::HandlePlay(User& user, std::string_view arguments) {
         user.ResultShown = false;
         opponent->ResultShown = false;
     }
+    ++counters_.GameRelays;
     Send(*opponent, "play", arguments);
 }
 
@@ -182,7 +184,11 @@ void Lobby::HandleChatLine(User& user, std::string_view line) {
         return;
     }
     const std::string text = CleanChatLine(line);
-    if (text.empty() || !user.Chat.TryTake(now_())) {
+    if (text.empty()) {
+        return;
+    }
+    if (!user.Chat.TryTake(now_())) {
+        ++counters_.ChatFloodDrops;
         return;
     }
     // Both players' programs send the result; the lobby sees it once, as a notice.
@@ -195,6 +201,7 @@ void Lobby::HandleChatLine(User& user, std::string_view line) {
         }
         return;
     }
+    ++counters_.ChatRelays;
     SendToNamed(user.Nick + ": " + text + "\r\n");
 }
 

@@ -143,6 +143,10 @@ int ServerProcess::Terminate() {
     return status;
 }
 
+void ServerProcess::Signal(int signal) const {
+    kill(pid_, signal);
+}
+
 std::string ServerProcess::Log() const {
     return ReadFile(logPath_);
 }

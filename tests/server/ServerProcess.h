@@ -18,6 +18,7 @@ public:
 
     unsigned short Port() const { return port_; }
     const std::string& ListeningLine() const { return listeningLine_; }
+    void Signal(int signal) const;
     // Sends SIGTERM and waits at most 5 s; the exit status, or -1 when it did not exit.
     int Terminate();
     // Everything the server wrote to standard error so far.

@@ -133,7 +133,7 @@ TEST(ServerOperator, UnderSystemdLogLinesLeaveTheTimestampToTheJournal) {
     ASSERT_TRUE(LogShows(server, "disconnect #1"));
     EXPECT_EQ(server.Terminate(), 0);
     const std::string log = server.Log();
-    EXPECT_EQ(log.rfind("connect #1 127.0.0.1:", 0), 0u) << log;
+    EXPECT_EQ(log.rfind("configuration /dev/null\nconnect #1 127.0.0.1:", 0), 0u) << log;
     EXPECT_NE(log.find("\nnick #1 Ann\n"), std::string::npos) << log;
     EXPECT_FALSE(std::regex_search(log, std::regex(R"(\d{4}-\d\d-\d\dT)"))) << log;
 }

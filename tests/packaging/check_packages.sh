@@ -129,4 +129,16 @@ for file in ./bin/dorvash ./bin/dorvash-server ./share/dorvash/servers.txt \
 done
 grep -q 'systemd\|etc/' "$scratch/prefix.list" && fail "cmake --install put system files in the prefix"
 
+# That copy, started by a user whose HOME is fresh, finds its samples in the per-user data
+# folder and leaves its own folder alone, although the folder is writable.
+mkdir "$scratch/home"
+HOME="$scratch/home" XDG_DATA_HOME="" XDG_CONFIG_HOME="" QT_QPA_PLATFORM=offscreen \
+    timeout 2 "$scratch/prefix/bin/dorvash" >/dev/null 2>&1 || true
+[ -f "$scratch/home/.local/share/dorvash/servers.txt" ] &&
+    [ -f "$scratch/home/.local/share/dorvash/schemes/stone.dps" ] ||
+    fail "the installed copy did not seed ~/.local/share/dorvash"
+[ -d "$scratch/home/.config/dorvash" ] || fail "the installed copy made no ~/.config/dorvash"
+[ "$(ls "$scratch/prefix/bin")" = "$(printf 'dorvash\ndorvash-server')" ] ||
+    fail "the installed copy wrote into its own folder: $(ls "$scratch/prefix/bin")"
+
 echo "both packages checked"

@@ -113,6 +113,8 @@ struct Game {
     }
     // The jail's last slot number (0 when empty).
     int JailCount() const { return static_cast<int>(Jail.size()) - 1; }
+
+    bool operator==(const Game&) const = default;
 };
 
 } // namespace dorvash

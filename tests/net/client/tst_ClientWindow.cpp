@@ -12,7 +12,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>

@@ -133,7 +133,15 @@ grep -q 'systemd\|etc/' "$scratch/prefix.list" && fail "cmake --install put syst
 # folder and leaves its own folder alone, although the folder is writable.
 mkdir "$scratch/home"
 HOME="$scratch/home" XDG_DATA_HOME="" XDG_CONFIG_HOME="" QT_QPA_PLATFORM=offscreen \
-    timeout 2 "$scratch/prefix/bin/dorvash" >/dev/null 2>&1 || true
+    "$scratch/prefix/bin/dorvash" >/dev/null 2>&1 &
+game_pid=$!
+for _ in $(seq 100); do
+    [ -f "$scratch/home/.local/share/dorvash/schemes/stone.dps" ] &&
+        [ -f "$scratch/home/.local/share/dorvash/servers.txt" ] && break
+    sleep 0.05
+done
+kill "$game_pid" 2>/dev/null || true
+wait "$game_pid" 2>/dev/null || true
 [ -f "$scratch/home/.local/share/dorvash/servers.txt" ] &&
     [ -f "$scratch/home/.local/share/dorvash/schemes/stone.dps" ] ||
     fail "the installed copy did not seed ~/.local/share/dorvash"

@@ -53,7 +53,7 @@ struct ClientEnvironment {
     std::function<void(Colour)> SideLabelColour;
     quint16 ServerPort = kLobbyPort;
     // Folder of the settings file, when it is not AppDir (an installed copy).
-    std::string SettingsDir;
+    std::string SettingsDir = {};
 };
 
 class frmClient : public QMainWindow, public LobbyView {

@@ -1,4 +1,5 @@
 // Dorvash: a two-player strategy board game, hot-seat or over the Internet.
+#include "app/ModuleServices.h"
 #include "app/StartUp.h"
 #include "ui/Text.h"
 
@@ -15,12 +16,15 @@ int main(int argc, char* argv[]) {
         std::cout << dorvash::VersionLine("dorvash") << "\n";
         return 0;
     }
+    dorvash::PrepareWindowSystem();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dorvash"));
     QApplication::setDesktopFileName(QStringLiteral("dorvash"));
 
+    const std::string folder = dorvash::PathBytes(QApplication::applicationDirPath());
     dorvash::QtDialogService dialogs;
-    dorvash::Program program(dialogs, dorvash::PathBytes(QApplication::applicationDirPath()));
+    dorvash::ModuleServices services(folder);
+    dorvash::Program program(dialogs, folder, services);
     program.StartUp();
     program.Run();
     return 0;

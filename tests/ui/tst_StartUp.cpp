@@ -1,6 +1,7 @@
 // The program's start: settings read from the program folder, the window placed and shown,
 // the first game set up; and the main loop that waits for events and ends with the window.
 #include "FakeDialogService.h"
+#include "app/LinkedServices.h"
 #include "app/MainLoop.h"
 #include "app/StartUp.h"
 
@@ -35,7 +36,8 @@ private slots:
 void StartUpTest::defaultsGiveTheImperialBoardToBlue() {
     QTemporaryDir folder;
     FakeDialogService dialogs;
-    Program program(dialogs, folder.path().toStdString());
+    LinkedServices services;
+    Program program(dialogs, folder.path().toStdString(), services);
     program.StartUp();
     frmMain& window = program.Window();
     QVERIFY(window.isVisible());
@@ -62,7 +64,8 @@ void StartUpTest::settingsFileShapesTheFirstWindow() {
                           "[Pictures]\r\nBlue1=m40.bmp\r\n"
                           "[Position]\r\nX= 1500\r\nY= 900\r\nW= 9000\r\nH= 7500\r\n");
     FakeDialogService dialogs;
-    Program program(dialogs, folder.path().toStdString());
+    LinkedServices services;
+    Program program(dialogs, folder.path().toStdString(), services);
     program.StartUp();
     frmMain& window = program.Window();
     // The Ombrel Crown Board, grid labels and history shown, squares of the 40-pixel Master.
@@ -85,7 +88,8 @@ void StartUpTest::windowTooSmallForLargePicturesGrows() {
     WriteSettings(folder, "[Options]\r\nHistory=-1\r\n[Pictures]\r\nBlue1=m48.bmp\r\n"
                           "[Position]\r\nX= 0\r\nY= 0\r\nW= 6000\r\nH= 4500\r\n");
     FakeDialogService dialogs;
-    Program program(dialogs, folder.path().toStdString());
+    LinkedServices services;
+    Program program(dialogs, folder.path().toStdString(), services);
     program.StartUp();
     frmMain& window = program.Window();
     QCOMPARE(window.Display().PieceSize(), int16{48});
@@ -101,7 +105,8 @@ void StartUpTest::windowTooSmallForLargePicturesGrows() {
 void StartUpTest::mainLoopPlaysClicksAndEndsWithTheWindow() {
     QTemporaryDir folder;
     FakeDialogService dialogs;
-    Program program(dialogs, folder.path().toStdString());
+    LinkedServices services;
+    Program program(dialogs, folder.path().toStdString(), services);
     program.StartUp();
     frmMain& window = program.Window();
     window.CurrentSettings().AnimateMoves = 0;
@@ -151,7 +156,9 @@ void StartUpTest::installedCopyKeepsItsFilesInThePerUserFolders() {
     qunsetenv("XDG_CONFIG_HOME");
     {
         FakeDialogService dialogs;
-        Program program(dialogs, dir.filePath(QStringLiteral("prefix/bin")).toStdString());
+        LinkedServices services;
+        Program program(dialogs, dir.filePath(QStringLiteral("prefix/bin")).toStdString(),
+                        services);
         program.StartUp();
         QCOMPARE(QString::fromStdString(program.AppDirectory()),
                  dir.filePath(QStringLiteral("home/.local/share/dorvash/")));

@@ -82,6 +82,7 @@ std::map<std::string, OptionSetter> OptionSetters(ServerOptions& o) {
         {"command-rate", Setter(l.CommandsPerSecond, anyRate)},
         {"chat-burst", Setter(l.ChatBurst, 1.0)},
         {"chat-rate", Setter(l.ChatLinesPerSecond, anyRate)},
+        {"resume-seconds", Setter(l.ResumeSeconds, 0.0)},
         {"motd",
          [&o](const std::string& text) {
              o.MotdFile = text;
@@ -118,6 +119,7 @@ std::string ServerUsage() {
            "  --command-rate N       commands per second after a burst (default 64)\n"
            "  --chat-burst N         chat lines a connection may send at once (default 8)\n"
            "  --chat-rate N          chat lines per second after a burst (default 0.5)\n"
+           "  --resume-seconds N     how long a dropped player's seat waits (default 120)\n"
            "  --motd FILE            message of the day, shown after the greeting;\n"
            "                         SIGHUP reads it again\n"
            "  --metrics ADDRESS:PORT serve Prometheus metrics over HTTP there (default off)\n"

@@ -38,6 +38,7 @@ public:
     // user gives no server.
     void ConnectToInternet() override;
     void MainWindowClosing() override;
+    void MoveCompleted() override;
 
 private:
     LobbyState lobby_;

@@ -92,6 +92,7 @@ public:
     void SendGameData(const std::string& data) override;
     void SendBoard() override;
     void SendRawText(const std::string& text) override;
+    void MoveCompleted() override;
     std::string LocalNickName() const override;
     bool FileExists(const std::string& path) const override;
     void PlaySound(const std::string& path) override;
@@ -107,6 +108,8 @@ public:
     QFrame* linBottom;
     std::array<QLabel*, 16> lblGrid{};
     std::array<QLabel*, 2> Label1{};
+    // "You play Blue" / "You play Red" during a network game, empty otherwise.
+    QLabel* lblLocalSide;
     std::array<QFrame*, 2> Line1{};
     QLabel* lblCurPlayer;
     QLabel* lblMoveStatus;

@@ -43,6 +43,8 @@ TEST(ServerConfig, EveryCommandLineOptionIsAKey) {
         {"chat-burst", "4", [](const ServerOptions& o) { return Text(o.Limits.ChatBurst); }},
         {"chat-rate", "0.25",
          [](const ServerOptions& o) { return Text(o.Limits.ChatLinesPerSecond); }},
+        {"resume-seconds", "30",
+         [](const ServerOptions& o) { return Text(o.Limits.ResumeSeconds); }},
         {"motd", "/srv/motd.txt", [](const ServerOptions& o) { return o.MotdFile; }},
         {"metrics", "127.0.0.1:9100",
          [](const ServerOptions& o) { return o.MetricsAddress + ":" + Text(o.MetricsPort); }},

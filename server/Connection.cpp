@@ -1,5 +1,7 @@
 #include "Connection.h"
 
+#include "ServerLimits.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -108,7 +110,7 @@ bool Connection::Fits(std::size_t bytes) {
         return false;
     }
     if (queue_.Size() + bytes > maxQueued_) {
-        CloseNow("output queue over the limit");
+        CloseNow(std::string(kQueueTooLong));
         return false;
     }
     return true;

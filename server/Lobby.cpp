@@ -22,6 +22,15 @@ void Lobby::Connected(ConnectionId id, std::string address) {
                                TokenBucket(limits_.CommandBurst, limits_.CommandsPerSecond, now),
                                TokenBucket(limits_.ChatBurst, limits_.ChatLinesPerSecond, now)));
     Send(user, "update", "2.6.4");
+    if (!greeting_.empty()) {
+        output_.Send(id, greeting_, Delivery::Now);
+    }
+}
+
+std::size_t Lobby::GamesInProgress() {
+    std::size_t playing = 0;
+    users_.ForEachNamed([&](User& user) { playing += user.Status == UserStatus::Playing; });
+    return playing / 2;
 }
 
 void Lobby::Received(ConnectionId id, std::string_view bytes) {
@@ -104,11 +113,11 @@ bool Lobby::HandleInput(User& user, std::string_view bytes, std::string& text) {
     std::vector<FrameEvent> events = user.Input.Push(bytes);
     const std::size_t held = user.Input.HeldBytes();
     if (held > limits_.MaxCommandBytes) {
-        CloseUser(user, CloseMode::Now, "command over the size limit");
+        CloseUser(user, CloseMode::Now, kCommandTooLong);
         return true;
     }
     if (held > limits_.MaxPendingBytes) {
-        CloseUser(user, CloseMode::Now, "unfinished input over the limit");
+        CloseUser(user, CloseMode::Now, kPendingTooLong);
         return true;
     }
     return HandleEvents(user, events, 0, text);
@@ -121,7 +130,7 @@ bool Lobby::HandleEvents(User& user, std::vector<FrameEvent>& events, std::size_
         if (event.Type == FrameEvent::Kind::Command) {
             // Separator, name, "(", arguments, ")".
             if (event.Name.size() + event.Arguments.size() + 3 > limits_.MaxCommandBytes) {
-                CloseUser(user, CloseMode::Now, "command over the size limit");
+                CloseUser(user, CloseMode::Now, kCommandTooLong);
                 return true;
             }
             HandleText(user, text);

@@ -56,6 +56,7 @@
 // lobby (end, or the opponent left).
 
 #include "Log.h"
+#include "Metrics.h"
 #include "OutputQueue.h"
 #include "ServerLimits.h"
 #include "UserRegistry.h"
@@ -117,6 +118,11 @@ public:
     void Expire();
 
     std::size_t UserCount() const { return users_.Size(); }
+    std::size_t NamedCount() const { return users_.NamedSize(); }
+    std::size_t GamesInProgress();
+    const LobbyCounters& Counters() const { return counters_; }
+    // Framed commands every connection gets right after the greeting (the message of the day).
+    void SetGreeting(std::string commands) { greeting_ = std::move(commands); }
 
 private:
     using Handler = void (Lobby::*)(User&, std::string_view arguments);
@@ -183,6 +189,8 @@ private:
     EventLog& log_;
     UserRegistry users_;
     NoticeBuffer notices_;
+    LobbyCounters counters_;
+    std::string greeting_;
     // Absent seats of kept games and when their wait ends.
     std::map<ConnectionId, Clock::time_point> absent_;
 };

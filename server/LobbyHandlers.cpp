@@ -65,6 +65,7 @@ bool Lobby::HandleCommand(User& user, const std::string& name, std::string_view 
         return true;
     }
     if (!user.Commands.TryTake(now_())) {
+        ++counters_.CommandHolds;
         return false;
     }
     (this->*handler->second)(user, arguments);
@@ -192,7 +193,11 @@ void Lobby::HandleChatLine(User& user, std::string_view line) {
         return;
     }
     const std::string text = CleanChatLine(line);
-    if (text.empty() || !user.Chat.TryTake(now_())) {
+    if (text.empty()) {
+        return;
+    }
+    if (!user.Chat.TryTake(now_())) {
+        ++counters_.ChatFloodDrops;
         return;
     }
     // Both players' programs send the result; the lobby sees it once, as a notice.
@@ -205,6 +210,7 @@ void Lobby::HandleChatLine(User& user, std::string_view line) {
         }
         return;
     }
+    ++counters_.ChatRelays;
     SendToNamed(user.Nick + ": " + text + "\r\n");
 }
 

@@ -79,11 +79,13 @@ void Server::Admit(asio::ip::tcp::socket socket) {
     const std::string address = peer.address().to_string();
     const std::string where = address + ":" + std::to_string(peer.port());
     if (connections_.size() >= options_.MaxClients) {
+        ++counters_.RefusedMaxClients;
         log_.Write("refused " + where + ": server full");
         return;
     }
     std::size_t& fromAddress = perAddress_[address];
     if (fromAddress >= options_.MaxPerAddress) {
+        ++counters_.RefusedMaxPerAddress;
         log_.Write("refused " + where + ": too many connections from " + address);
         return;
     }
@@ -102,6 +104,7 @@ void Server::Admit(asio::ip::tcp::socket socket) {
 void Server::Send(ConnectionId id, std::string_view bytes, Delivery delivery) {
     const auto it = connections_.find(id);
     if (it != connections_.end()) {
+        counters_.BytesOut += bytes.size();
         it->second->Send(bytes, delivery == Delivery::Batched);
     }
 }
@@ -109,6 +112,7 @@ void Server::Send(ConnectionId id, std::string_view bytes, Delivery delivery) {
 void Server::SendShared(ConnectionId id, const SharedBytes& notice) {
     const auto it = connections_.find(id);
     if (it != connections_.end()) {
+        counters_.BytesOut += notice.Size;
         it->second->SendShared(notice);
     }
 }
@@ -190,6 +194,7 @@ void Server::Close(ConnectionId id, CloseMode mode, std::string_view reason) {
 }
 
 void Server::OnInput(ConnectionId id, std::string_view bytes) {
+    counters_.BytesIn += bytes.size();
     lobby_.Received(id, bytes);
 }
 
@@ -199,6 +204,7 @@ void Server::OnResume(ConnectionId id) {
 
 void Server::OnClosed(ConnectionId id, const std::string& reason) {
     log_.Write("disconnect #" + std::to_string(id) + ": " + reason);
+    CountLimitClose(counters_, reason);
     lobby_.Disconnected(id);
     connections_.erase(id);
     const auto address = addressOf_.find(id);
@@ -209,6 +215,11 @@ void Server::OnClosed(ConnectionId id, const std::string& reason) {
         }
         addressOf_.erase(address);
     }
+}
+
+MetricsSnapshot Server::Metrics() {
+    return {connections_.size(), lobby_.NamedCount(), lobby_.GamesInProgress(), counters_,
+            lobby_.Counters()};
 }
 
 } // namespace dorvash::server

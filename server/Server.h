@@ -5,6 +5,7 @@
 #include "Connection.h"
 #include "Lobby.h"
 #include "Log.h"
+#include "Metrics.h"
 #include "ServerOptions.h"
 
 #include <asio.hpp>
@@ -27,6 +28,11 @@ public:
     asio::ip::tcp::endpoint Listen();
     // Stops accepting and closes every connection; io_context::run then returns.
     void Stop();
+
+    // The figures of the metrics listener.
+    MetricsSnapshot Metrics();
+    // Framed commands every new connection gets after the greeting.
+    void SetGreeting(std::string commands) { lobby_.SetGreeting(std::move(commands)); }
 
     void Send(ConnectionId id, std::string_view bytes, Delivery delivery) override;
     void SendShared(ConnectionId id, const SharedBytes& notice) override;
@@ -70,6 +76,7 @@ private:
     std::map<std::string, std::size_t> perAddress_;
     std::unordered_map<ConnectionId, std::string> addressOf_;
     ConnectionId nextId_ = 1;
+    ServerCounters counters_;
     bool stopping_ = false;
     // One read at a time in a single thread, so one buffer serves every connection; its
     // size is also what one read can cost the others.

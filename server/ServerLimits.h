@@ -2,8 +2,14 @@
 // What one connection may cost the server; every value has a command-line option.
 
 #include <cstddef>
+#include <string_view>
 
 namespace dorvash::server {
+
+// Why a connection was closed for a limit; the metrics count closes by these.
+inline constexpr std::string_view kCommandTooLong = "command over the size limit";
+inline constexpr std::string_view kPendingTooLong = "unfinished input over the limit";
+inline constexpr std::string_view kQueueTooLong = "output queue over the limit";
 
 struct ServerLimits {
     // One command, separator to closing ")".

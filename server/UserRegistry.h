@@ -80,6 +80,7 @@ public:
     // Named users in order of arrival.
     void ForEachNamed(const std::function<void(User&)>& visit);
     std::size_t Size() const { return users_.size(); }
+    std::size_t NamedSize() const { return byNick_.size(); }
 
 private:
     // Connection ids grow, so this order is the order of arrival.

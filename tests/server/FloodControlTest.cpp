@@ -2,6 +2,7 @@
 // (it was stopped, or busy) is late, not fast, and game data within the rate is never lost.
 #include "LobbyFixture.h"
 
+#include <csignal>
 #include <thread>
 
 namespace dorvash::server::test {
@@ -39,9 +40,10 @@ TEST_F(FloodControlTest, MovesSentWithinTheRateSurviveAStalledServer) {
     std::string expected;
     for (int i = 0; i < 40; ++i) {
         if (i == 10) {
-            server_->Suspend();
+            // Stopped as if it were busy elsewhere.
+            server_->Signal(SIGSTOP);
         } else if (i == 30) {
-            server_->Resume();
+            server_->Signal(SIGCONT);
         }
         ann->Send(Cmd(Move(i)));
         expected += Relayed(i);

@@ -60,6 +60,35 @@ Choice ChooseMove(Searcher& searcher, const Position& pos, Level level, std::uin
     return choice;
 }
 
+Square ChooseReturnSquare(const Position& pos, int kind) {
+    int slot = 0;
+    for (int i = 1; i <= kPieceSlots && slot == 0; ++i) {
+        if (pos.Side[i] == pos.ToMove && pos.Kind[i] == kind && pos.At[i] == kNoSquare) {
+            slot = i;
+        }
+    }
+    Square best = kNoSquare;
+    int bestScore = 0;
+    for (Square sq = 0; sq < 64 && slot != 0; ++sq) {
+        if (pos.Board[sq] != 0) {
+            continue;
+        }
+        Position after = pos;
+        after.Board[sq] = static_cast<std::int8_t>(slot);
+        after.At[slot] = sq;
+        if (after.Jailed[pos.ToMove][kind] > 0) {
+            --after.Jailed[pos.ToMove][kind];
+        }
+        after.ToMove = Opponent(pos.ToMove);
+        const int score = -Evaluate(after);
+        if (best == kNoSquare || score > bestScore) {
+            best = sq;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
 Choice RandomMove(const Position& pos, std::uint64_t seed) {
     Choice choice;
     MoveList moves;

@@ -31,6 +31,11 @@ struct Choice {
 Choice ChooseMove(Searcher& searcher, const Position& pos, Level level, std::uint64_t seed,
                   const std::atomic<bool>* cancel = nullptr, double timeScale = 1.0);
 
+// The free square for a piece of `kind` the side to move brings back from the jail, for a
+// return the search did not plan (the side was handed to the computer mid-move): the square
+// whose position evaluates best for that side. kNoSquare when none is free.
+Square ChooseReturnSquare(const Position& pos, int kind);
+
 // A uniformly random legal move, picked as a player sees it: a pick and place pair, then a
 // return choice when the capture earns one. For the tournament tool's opening noise and its
 // random player.

@@ -95,7 +95,7 @@ bool Searcher::ShouldStop() {
     if (stop_) {
         return true;
     }
-    if ((nodes_ & 1023) != 0) {
+    if ((nodes_ & 63) != 0) {
         return false;
     }
     if (limits_.Cancel != nullptr && limits_.Cancel->load(std::memory_order_relaxed)) {
@@ -103,7 +103,8 @@ bool Searcher::ShouldStop() {
     } else if (limits_.MaxNodes != 0 && nodes_ >= limits_.MaxNodes) {
         stop_ = true;
     } else if (limits_.Budget.count() > 0 &&
-               std::chrono::steady_clock::now() - start_ >= limits_.Budget) {
+               (std::chrono::steady_clock::now() - start_) * 10 >= limits_.Budget * 9) {
+        // A tenth is kept back for the machine's other work and the answer's way back.
         stop_ = true;
     }
     return stop_;

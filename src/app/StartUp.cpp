@@ -26,6 +26,7 @@ void Program::StartUp() {
     IniFile ini(iniErrors_);
     LoadOptions(ini, appDir_, settings_);
     LoadClientOptions(ini, appDir_, settings_);
+    LoadComputerOptions(ini, appDir_, settings_);
 
     window_ = std::make_unique<frmMain>(game_, settings_, dialogs_, appDir_);
     frmMain* window = window_.get();

@@ -1,5 +1,7 @@
 #include "ui/MainWindow.h"
 
+#include "ui/computer/ComputerCommands.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
@@ -71,6 +73,7 @@ frmMain::frmMain(Game& game, Settings& settings, DialogService& dialogs, std::st
 
     CreateControls();
     CreateMenus();
+    computer_ = std::make_unique<ComputerCommands>(*this);
     display_.JailBackground = palette().color(QPalette::Window);
     display_.LayoutAroundBoard = [this] { LayoutAroundBoard(); };
     resize(scale_.PixelsX(kInnerWidth),
@@ -189,12 +192,20 @@ void frmMain::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void frmMain::AfterPass() {
+    if (!closed_) {
+        computer_->AfterPass();
+    }
+}
+
 void frmMain::Form_QueryUnload() {
     SaveSettings(ini_, appDir_, settings_, GeometryTwips());
+    SaveComputerOptions(ini_, appDir_, settings_);
 }
 
 void frmMain::Form_Unload() {
     closed_ = true;
+    computer_->Player().Cancel();
     animation_.Stop();
     game_.GameState = kStateNone;
     if (network_ != nullptr) {

@@ -120,6 +120,8 @@ struct Game {
     bool RemoteToMove() const { return OpponentToMove() || ComputerToMove(); }
     // The jail's last slot number (0 when empty).
     int JailCount() const { return static_cast<int>(Jail.size()) - 1; }
+
+    bool operator==(const Game&) const = default;
 };
 
 } // namespace dorvash

@@ -229,6 +229,16 @@ INSTANTIATE_TEST_SUITE_P(
                                       "refuse(Carl, [Auto] Ann is in a game already.)"}),
     [](const auto& info) { return std::string(info.param.Label); });
 
+TEST_F(LobbyFixture, InvitationRightAfterALoneSeparatorIsRefusedDuringAGame) {
+    PlayAgainstBob();
+    Receive("abc{S}");
+    Receive("{S}invite(Ann,T1)");
+    EXPECT_EQ(window.Log,
+              (Strings{"line abc", "line ", "send refuse(T1, [Auto] Ann is in a game already.)",
+                       "sys T1 tried to invite you to a game."}));
+    EXPECT_EQ(lobby.InviteState, kInviteInGame);
+}
+
 TEST_F(LobbyFixture, AcceptingInvitationStartsNewGameAsRed) {
     // A game in progress that the new game replaces.
     game.NetClickX = "3|";

@@ -222,6 +222,7 @@ void frmMain::SetGameCommandsEnabled(bool enabled) {
     for (QAction* action : {mnuFileNew, mnuFileLoad, mnuFileInternet}) {
         action->setEnabled(enabled);
     }
+    computer_->SetSliding(!enabled);
 }
 
 } // namespace dorvash

@@ -161,6 +161,15 @@ void ComputerCommands::AfterPass() {
     UpdateCommands();
 }
 
+void ComputerCommands::SetSliding(bool sliding) {
+    if (sliding) {
+        mnuFileTakeBack->setEnabled(false);
+        mnuHelpHint->setEnabled(false);
+    } else {
+        UpdateCommands();
+    }
+}
+
 void ComputerCommands::UpdateCommands() {
     const Game& game = window_.State();
     mnuOptionsComputer->setEnabled(!game.Connected);

@@ -27,6 +27,8 @@ public:
     // After each main-loop pass: the computer's turn, the take-back record and which of the
     // commands may be used now.
     void AfterPass();
+    // While a piece slides, nothing may take back or ask for a hint.
+    void SetSliding(bool sliding);
 
     QMenu* mnuOptionsComputer;
     QAction* mnuComputerBlue;

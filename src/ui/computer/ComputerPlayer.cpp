@@ -26,8 +26,10 @@ void ComputerPlayer::SetSide(int16 side) {
     Game& game = engine_.State();
     Cancel();
     game.ComputerSide = side;
-    // The win sounds follow the user's side.
-    game.LocalIsBlue = side != kBlue;
+    // The win sounds follow the user's side; in the lobby that side is the network's.
+    if (!game.Connected) {
+        game.LocalIsBlue = side != kBlue;
+    }
     // A piece the user had picked for that side is put back: the computer picks its own.
     if (game.ComputerToMove() && game.GameState == kStatePlacePiece) {
         engine_.SetGameState(kStatePickPiece);

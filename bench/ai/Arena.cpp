@@ -226,12 +226,17 @@ int Run(int argc, char** argv) {
                 to->Moves += from->Moves;
             }
             if (o.Verbose) {
-                std::printf("game %d: %s as %s, %s after %d moves\n", index, o.A.Name.c_str(),
-                            aIsBlue ? "Blue" : "Red",
+                // The game's longest thinks and node counts, so that an interrupted run still
+                // tells them.
+                std::printf("game %d: %s as %s, %s after %d moves; longest think %.3f s / %.3f s,"
+                            " nodes %llu / %llu in %.2f s / %.2f s\n",
+                            index, o.A.Name.c_str(), aIsBlue ? "Blue" : "Red",
                             result == 0   ? "draw"
                             : result == 1 ? (o.A.Name + " won").c_str()
                                           : (o.B.Name + " won").c_str(),
-                            plies);
+                            plies, ta.Longest, tb.Longest,
+                            static_cast<unsigned long long>(ta.Nodes),
+                            static_cast<unsigned long long>(tb.Nodes), ta.Seconds, tb.Seconds);
                 std::fflush(stdout);
             }
         }

@@ -129,6 +129,7 @@ private slots:
     void computerMenuItemsAndChecks();
     void computerAsRedAgainstScriptedBlueToTheEnd();
     void computerAgainstComputerToAWin();
+    void sideHandedOverMidReturnIsFinishedByTheComputer();
     void cancelledSearchNeverMoves_data();
     void cancelledSearchNeverMoves();
     void takeBackRestoresTheSavedBytesOfEveryTurn();
@@ -220,6 +221,26 @@ void ComputerGameTest::computerAgainstComputerToAWin() {
     }
     ExpectGameOverAgrees(f, mirror);
     QVERIFY2(f.dialogs.DialogsRun.empty(), "the computer's returns never ask the user");
+}
+
+void ComputerGameTest::sideHandedOverMidReturnIsFinishedByTheComputer() {
+    WindowFixture f;
+    f.Settle();
+    std::size_t i = 0;
+    while (i < kScriptedGame.size() && f.game.GameState != kStateReturnPiece) {
+        f.Click(kScriptedGame[i].X, kScriptedGame[i].Y);
+        ++i;
+    }
+    QCOMPARE(f.game.GameState, kStateReturnPiece);
+    const int16 side = f.game.CurPlayer;
+    const std::size_t lines = f.game.History.size();
+    ComputerCommands& c = f.window->Computer();
+    (side == kBlue ? c.mnuComputerBlue : c.mnuComputerRed)->trigger();
+    QVERIFY(WaitForComputer(f));
+    QCOMPARE(f.game.History.size(), lines + 1);
+    QCOMPARE(f.game.History.back().substr(0, 4), std::string("  ") + (side == kBlue ? "BP" : "RP"));
+    QVERIFY(f.game.CurPlayer != side);
+    QVERIFY(f.dialogs.DialogsRun.empty());
 }
 
 void ComputerGameTest::cancelledSearchNeverMoves_data() {

@@ -6,7 +6,7 @@ namespace dorvash::ai {
 
 namespace {
 
-void Append(std::string& queue, int item) {
+void Append(InputQueue& queue, int item) {
     queue += std::to_string(item);
     queue += '|';
 }

@@ -3,6 +3,7 @@
 // return variables, network flags, opponent input queues and the move history.
 
 #include "Fixed.h"
+#include "InputQueue.h"
 
 #include <array>
 #include <cstdint>
@@ -95,11 +96,11 @@ struct Game {
     int16 ComputerSide = 0;
 
     // Opponent input queues: items, each followed by "|".
-    std::string NetClickX;
-    std::string NetClickY;
-    std::string NetReturnKind;
-    std::string NetReturnSlot;
-    std::string NetReturnName;
+    InputQueue NetClickX;
+    InputQueue NetClickY;
+    InputQueue NetReturnKind;
+    InputQueue NetReturnSlot;
+    InputQueue NetReturnName;
 
     // The move-history lines, in order; the window's list mirrors them.
     std::vector<std::string> History;

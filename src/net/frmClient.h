@@ -11,19 +11,22 @@
 #include <QMainWindow>
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 class QAction;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QMenu;
 class QPushButton;
 class QSoundEffect;
-class QTextEdit;
+class QPlainTextEdit;
 
 namespace dorvash {
 
@@ -82,6 +85,7 @@ public:
     std::string UserEntry(int index) const override;
     void AddUser(const std::string& entry) override;
     void RemoveUser(int index) override;
+    int FindUser(const std::string& name) const override;
     void ClearUsers() override;
     int SelectedUser() const override;
     void SelectUser(int index) override;
@@ -102,7 +106,7 @@ public:
 
     // --- Controls
     QLabel* lblRX;
-    std::array<QTextEdit*, 2> txtRX;
+    std::array<QPlainTextEdit*, 2> txtRX;
     QLabel* lblUsers;
     QListWidget* lstUsers;
     QPushButton* btnP;
@@ -153,6 +157,9 @@ private:
 
     ClientEnvironment env_;
     LobbyClient conversation_;
+    // The entries of lstUsers by name, each name's in list order, so that a rename or a
+    // removal does not read the whole list.
+    std::unordered_map<std::string, std::deque<QListWidgetItem*>> usersByName_;
     std::unique_ptr<QSoundEffect> sound_;
     bool privateMode_ = false;
     bool closed_ = false;

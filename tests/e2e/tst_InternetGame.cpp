@@ -8,8 +8,8 @@
 #include "ui/ReturnDialog.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextEdit>
 
 using namespace dorvash;
 using namespace dorvash::testing;
@@ -52,7 +52,7 @@ QString BoardDifference(const Game& a, const Game& b) {
     return {};
 }
 
-QStringList Lines(const QTextEdit* view) {
+QStringList Lines(const QPlainTextEdit* view) {
     QStringList lines = view->toPlainText().split('\n', Qt::SkipEmptyParts);
     return lines;
 }

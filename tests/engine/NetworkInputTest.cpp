@@ -275,7 +275,8 @@ TEST_F(NetworkInput, AReturnRecordCutShortIsDroppedWithoutReadingPastTheQueues) 
 }
 
 TEST(OpponentQueue, ItemsComeOutInOrderAndLeaveTheQueueEmpty) {
-    std::string queue = "3|0|5|";
+    InputQueue queue;
+    queue = "3|0|5|";
     EXPECT_EQ(PopQueueItem(queue), "3");
     EXPECT_EQ(PopQueueItem(queue), "0");
     EXPECT_EQ(PopQueueItem(queue), "5");
@@ -284,6 +285,29 @@ TEST(OpponentQueue, ItemsComeOutInOrderAndLeaveTheQueueEmpty) {
     queue = "7";
     EXPECT_EQ(PopQueueItem(queue), "7") << "an unterminated item is taken whole";
     EXPECT_EQ(queue, "");
+}
+
+// Items arriving while earlier ones are taken, across the points where the text already
+// taken is let go, keep their order, and none is lost or read twice.
+TEST(OpponentQueue, ALongQueueFedWhileItIsTakenKeepsItsOrder) {
+    InputQueue queue;
+    int next = 0;
+    int expected = 0;
+    for (int round = 0; round < 20; ++round) {
+        for (int i = 0; i < 1500; ++i) {
+            queue += std::to_string(next++);
+            queue += '|';
+        }
+        for (int i = 0; i < 1000; ++i) {
+            ASSERT_EQ(PopQueueItem(queue), std::to_string(expected++));
+        }
+    }
+    while (!queue.empty()) {
+        ASSERT_EQ(PopQueueItem(queue), std::to_string(expected++));
+    }
+    EXPECT_EQ(expected, next);
+    queue += "1|";
+    EXPECT_EQ(queue, "1|");
 }
 
 TEST(OpponentQueue, ItemsReadAsNumbersLikeTheWireWritesThem) {

@@ -24,16 +24,15 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
         a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
-// The name of a users-list entry: its text up to the mark, trimmed.
-std::string EntryName(const std::string& entry) {
-    return Trim(ParseItems(entry, std::string_view(&kUserMark, 1), 0).GetItem(1));
-}
-
 std::string UserEntryFor(const std::string& name, int16 flag) {
     return flag == 1 ? name + kUserMark : name;
 }
 
 } // namespace
+
+std::string UserEntryName(const std::string& entry) {
+    return Trim(ParseItems(entry, std::string_view(&kUserMark, 1), 0).GetItem(1));
+}
 
 ActionsMenuState ActionsMenuFor(const Game& game) {
     const bool opponent = !game.OpponentNick.empty();
@@ -210,7 +209,7 @@ void LobbyClient::Invite() {
                              MessageIcon::None);
         return;
     }
-    const std::string target = EntryName(view_.UserEntry(selected));
+    const std::string target = UserEntryName(view_.UserEntry(selected));
     if (EqualsNoCase(target, lobby_.NickName)) {
         view_.ShowMessageBox("You can't invite yourself to a game.", "", MessageIcon::None);
         return;
@@ -239,15 +238,6 @@ void LobbyClient::Break() {
     EndNetGame();
 }
 
-int LobbyClient::FindUser(const std::string& name) const {
-    for (int i = 0; i < view_.UserCount(); ++i) {
-        if (EntryName(view_.UserEntry(i)) == name) {
-            return i;
-        }
-    }
-    return -1;
-}
-
 void LobbyClient::AddNick(const std::string& name, int16 flag) {
     view_.AddUser(UserEntryFor(name, flag));
     if (IsOn(settings_.UseNewUserSound)) {
@@ -270,7 +260,7 @@ void LobbyClient::PlayNewUserSound() {
 }
 
 void LobbyClient::ChangeNick(const std::string& oldName, const std::string& newName, int16 flag) {
-    const int found = FindUser(oldName);
+    const int found = view_.FindUser(oldName);
     if (found < 0) {
         return;
     }
@@ -282,7 +272,7 @@ void LobbyClient::ChangeNick(const std::string& oldName, const std::string& newN
 }
 
 void LobbyClient::RemoveNick(const std::string& text) {
-    if (const int found = FindUser(text); found >= 0) {
+    if (const int found = view_.FindUser(text); found >= 0) {
         view_.RemoveUser(found);
     }
 }

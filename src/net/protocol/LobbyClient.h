@@ -37,6 +37,9 @@ struct ActionsMenuState {
 };
 ActionsMenuState ActionsMenuFor(const Game& game);
 
+// The name of a users-list entry: its text up to the mark, trimmed.
+std::string UserEntryName(const std::string& entry);
+
 class LobbyClient {
 public:
     LobbyClient(
@@ -94,8 +97,6 @@ private:
     void HandleRefuse(const std::string& arguments);
     void HandleEnd();
     void HandlePlay(const std::string& arguments);
-    // Index of the first users-list entry whose trimmed name equals `name`, or -1.
-    int FindUser(const std::string& name) const;
     void PlayNewUserSound();
     void ToggleSide();
     void CarryOut(char head, const std::string& arguments);

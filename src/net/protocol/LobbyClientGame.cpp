@@ -24,7 +24,7 @@ bool IsWord(std::string_view text, std::string_view word) {
     });
 }
 
-void AppendItem(std::string& queue, const std::string& item) {
+void AppendItem(InputQueue& queue, const std::string& item) {
     queue += item;
     queue += '|';
 }

@@ -27,6 +27,8 @@ public:
     virtual void AddUser(const std::string& entry) = 0;
     // Removes entry `index`.
     virtual void RemoveUser(int index) = 0;
+    // Index of the first entry whose name (UserEntryName) is exactly `name`, or -1.
+    virtual int FindUser(const std::string& name) const = 0;
     // Empties the users list.
     virtual void ClearUsers() = 0;
     // Index of the selected entry, -1 when none is selected.

@@ -8,7 +8,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 using namespace dorvash;

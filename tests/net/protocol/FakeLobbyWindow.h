@@ -3,6 +3,7 @@
 // fields the test sets, and logs what was shown and sent in one ordered list.
 
 #include "net/protocol/CommandSink.h"
+#include "net/protocol/LobbyClient.h"
 #include "net/protocol/LobbyView.h"
 
 #include <deque>
@@ -65,6 +66,14 @@ public:
         } else if (Selected > index) {
             --Selected;
         }
+    }
+    int FindUser(const std::string& name) const override {
+        for (int i = 0; i < UserCount(); ++i) {
+            if (UserEntryName(Users[i]) == name) {
+                return i;
+            }
+        }
+        return -1;
     }
     void ClearUsers() override {
         Users.clear();

@@ -49,10 +49,9 @@ void ComputerPlayer::Cancel() {
     if (!game.IsNetworkGame()) {
         ai::ClearInputQueues(game);
     }
-    if (thinking_) {
-        thinking_ = false;
-        RestoreStatus();
-    }
+    // "Thinking..." or "No legal move" give way to the state's own status.
+    thinking_ = false;
+    RestoreStatus();
 }
 
 void ComputerPlayer::CancelHint() {

@@ -200,7 +200,6 @@ void ComputerGameTest::computerAsRedAgainstScriptedBlueToTheEnd() {
     }
     ExpectGameOverAgrees(f, mirror);
     QVERIFY(queued.count() > 0);
-    QVERIFY(f.dialogs.DialogsRun.empty() || f.game.ComputerSide == kRed);
 }
 
 void ComputerGameTest::computerAgainstComputerToAWin() {

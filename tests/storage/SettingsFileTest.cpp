@@ -214,8 +214,8 @@ TEST_F(SettingsFileTest, ComputerLevelReadAndWrittenInItsOwnSectionOnly) {
 }
 
 TEST_F(SettingsFileTest, ComputerLevelMissingOrBadIsMedium) {
-    for (const std::string& line : {"", "Level=0\r\n", "Level=4\r\n", "Level=hard\r\n",
-                                    "Level=-1\r\n", "Level=99999999999\r\n"}) {
+    for (const std::string line : {"", "Level=0\r\n", "Level=4\r\n", "Level=hard\r\n",
+                                   "Level=-1\r\n", "Level=99999999999\r\n"}) {
         Spit(file, "[Computer]\r\n" + line);
         Settings s; // a value out of range gives the default, not the nearest level
         LoadComputerOptions(ini, dir.Dir(), s);

@@ -7,7 +7,7 @@
 
 namespace dorvash {
 
-bool RunOnePass(Engine& engine, const frmMain& window) {
+bool RunOnePass(Engine& engine, frmMain& window) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     // Objects scheduled for deletion go at the loop's top level, as QEventLoop::exec would.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -15,10 +15,11 @@ bool RunOnePass(Engine& engine, const frmMain& window) {
         return false;
     }
     engine.RunPass();
+    window.AfterPass();
     return !engine.LoopEnded() && !window.Closed();
 }
 
-void RunMainLoop(Engine& engine, const frmMain& window) {
+void RunMainLoop(Engine& engine, frmMain& window) {
     while (RunOnePass(engine, window)) {
         if (!engine.HasPendingWork()) {
             // Nothing to do until the user, a timer or the network says something: sleep.

@@ -9,9 +9,10 @@ namespace dorvash {
 class frmMain;
 
 // Runs passes until a pass leaves the game state at 0 or the window has closed.
-void RunMainLoop(Engine& engine, const frmMain& window);
+void RunMainLoop(Engine& engine, frmMain& window);
 
-// One pass after the pending events have been delivered; false when the loop should end.
-bool RunOnePass(Engine& engine, const frmMain& window);
+// One pass after the pending events have been delivered, then the window's after-pass work;
+// false when the loop should end.
+bool RunOnePass(Engine& engine, frmMain& window);
 
 } // namespace dorvash

@@ -35,6 +35,7 @@ void Program::StartUp() {
     IniFile ini(iniErrors_);
     LoadOptions(ini, folders_.SettingsDir, settings_);
     LoadClientOptions(ini, folders_.SettingsDir, settings_);
+    LoadComputerOptions(ini, folders_.SettingsDir, settings_);
 
     window_ = std::make_unique<frmMain>(game_, settings_, dialogs_, folders_);
     frmMain* window = window_.get();

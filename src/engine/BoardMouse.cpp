@@ -23,7 +23,7 @@ void Engine::BoardMouseUp(MouseButton button, double x, double y) {
     if (game_.GameState == kStateGameOver) {
         return;
     }
-    if (button == MouseButton::Left && game_.OpponentToMove()) {
+    if (button == MouseButton::Left && game_.RemoteToMove()) {
         ShowMessage("Not your turn.");
         return;
     }

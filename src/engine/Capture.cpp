@@ -57,8 +57,10 @@ void Engine::AllowReturn() {
     }
     // The remote program decides its own returns. This asks InGame alone, so a game whose
     // server connection dropped still leaves the choice to the remote side.
-    const bool remoteSide = game_.InGame && ((game_.CurPlayer == kBlue && !game_.LocalIsBlue) ||
-                                             (game_.CurPlayer == kRed && game_.LocalIsBlue));
+    // The computer's choice comes through the input queues in the same way.
+    const bool remoteSide = (game_.InGame && ((game_.CurPlayer == kBlue && !game_.LocalIsBlue) ||
+                                              (game_.CurPlayer == kRed && game_.LocalIsBlue))) ||
+                            game_.ComputerToMove();
     bool possible = true;
     const int16 captured = game_.CapturedPiece;
     if (!IsPieceSlot(captured) || game_.Pieces[captured].Side == game_.CurPlayer) {

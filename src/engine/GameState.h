@@ -91,6 +91,9 @@ struct Game {
     bool InGame = false;
     bool FromNet = false;
     std::string OpponentNick;
+    // The side the computer plays at this machine (0 for none). Its input arrives through the
+    // opponent input queues, as a remote user's does; it survives new games.
+    int16 ComputerSide = 0;
 
     // Opponent input queues: items, each followed by "|".
     InputQueue NetClickX;
@@ -112,6 +115,10 @@ struct Game {
         return IsNetworkGame() &&
                ((CurPlayer == kBlue && !LocalIsBlue) || (CurPlayer == kRed && LocalIsBlue));
     }
+    // The computer plays the side to move.
+    bool ComputerToMove() const { return ComputerSide != 0 && CurPlayer == ComputerSide; }
+    // The side to move is not the user at this machine: a remote user or the computer.
+    bool RemoteToMove() const { return OpponentToMove() || ComputerToMove(); }
     // The jail's last slot number (0 when empty).
     int JailCount() const { return static_cast<int>(Jail.size()) - 1; }
 

@@ -46,6 +46,8 @@ struct Settings {
     std::int16_t UserListFontSize = 8;
     std::string ChatTextFontName = "MS Sans Serif";
     std::int16_t ChatTextFontSize = 8;
+    // [Computer]: the computer opponent's level, 1 Easy, 2 Medium, 3 Hard.
+    std::int16_t Level = 2;
 };
 
 // Flags are on for any non-zero value.

@@ -103,7 +103,7 @@ void Engine::RunPass() {
             }
             break;
         case kStateReturnPiece:
-            if (game_.OpponentToMove()) {
+            if (game_.RemoteToMove()) {
                 ShowMessage("Waiting for placement of returned piece.");
             } else {
                 ReturnPieceToPlay();

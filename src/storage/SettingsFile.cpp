@@ -47,6 +47,11 @@ const SettingSection& ClientOptionsSection() {
     return section;
 }
 
+const SettingSection& ComputerSection() {
+    static const SettingSection section{"Computer", {{"Level", &Settings::Level}}};
+    return section;
+}
+
 const std::vector<SettingSection>& OptionSections() {
     static const std::vector<SettingSection> sections{
         {"Options",
@@ -175,6 +180,17 @@ void LoadOptions(IniFile& ini, const std::string& appDir, Settings& settings) {
 
 void LoadClientOptions(IniFile& ini, const std::string& appDir, Settings& settings) {
     ReadSection(ini, appDir, ClientOptionsSection(), settings);
+}
+
+void LoadComputerOptions(IniFile& ini, const std::string& appDir, Settings& settings) {
+    ReadSection(ini, appDir, ComputerSection(), settings);
+    if (settings.Level < 1 || settings.Level > 3) {
+        settings.Level = Settings{}.Level;
+    }
+}
+
+void SaveComputerOptions(IniFile& ini, const std::string& appDir, const Settings& settings) {
+    WriteSection(ini, appDir, ComputerSection(), settings);
 }
 
 void LoadPosition(IniFile& ini, const std::string& appDir, WindowGeometry& geometry) {

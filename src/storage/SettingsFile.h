@@ -26,6 +26,10 @@ std::string SettingsFilePath(const std::string& appDir);
 void LoadOptions(IniFile& ini, const std::string& appDir, Settings& settings);
 // Reads the section ClientOptions the same way.
 void LoadClientOptions(IniFile& ini, const std::string& appDir, Settings& settings);
+// Reads and writes the section Computer (the computer opponent's level); a missing value or
+// one outside 1..3 gives the default.
+void LoadComputerOptions(IniFile& ini, const std::string& appDir, Settings& settings);
+void SaveComputerOptions(IniFile& ini, const std::string& appDir, const Settings& settings);
 // Main window (section Position, keys X Y W H) and client window (ClientPosition, L T W H):
 // `geometry` holds the window's current values on entry and what the file says on return.
 void LoadPosition(IniFile& ini, const std::string& appDir, WindowGeometry& geometry);

@@ -1,5 +1,7 @@
 #include "ui/MainWindow.h"
 
+#include "ui/computer/ComputerCommands.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
@@ -72,6 +74,7 @@ frmMain::frmMain(Game& game, Settings& settings, DialogService& dialogs, Program
 
     CreateControls();
     CreateMenus();
+    computer_ = std::make_unique<ComputerCommands>(*this);
     display_.JailBackground = palette().color(QPalette::Window);
     display_.LayoutAroundBoard = [this] { LayoutAroundBoard(); };
     resize(scale_.PixelsX(kInnerWidth),
@@ -192,12 +195,20 @@ void frmMain::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void frmMain::AfterPass() {
+    if (!closed_) {
+        computer_->AfterPass();
+    }
+}
+
 void frmMain::Form_QueryUnload() {
     SaveSettings(ini_, settingsDir_, settings_, GeometryTwips());
+    SaveComputerOptions(ini_, settingsDir_, settings_);
 }
 
 void frmMain::Form_Unload() {
     closed_ = true;
+    computer_->Player().Cancel();
     animation_.Stop();
     game_.GameState = kStateNone;
     if (network_ != nullptr) {
@@ -214,6 +225,7 @@ void frmMain::SetGameCommandsEnabled(bool enabled) {
     for (QAction* action : {mnuFileNew, mnuFileLoad, mnuFileInternet}) {
         action->setEnabled(enabled);
     }
+    computer_->SetSliding(!enabled);
 }
 
 } // namespace dorvash

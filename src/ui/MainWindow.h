@@ -34,6 +34,8 @@
 
 namespace dorvash {
 
+class ComputerCommands;
+
 class frmMain : public QMainWindow, public EngineHost {
     Q_OBJECT
 public:
@@ -56,6 +58,11 @@ public:
     void SetSoundOutput(SoundOutput* sound) { sound_ = sound; }
     // What "&Options..." runs; without one the command says the options are not available.
     void SetOptionsCommand(std::function<void()> command) { optionsCommand_ = std::move(command); }
+
+    // The computer opponent's commands, take back and hint.
+    ComputerCommands& Computer() { return *computer_; }
+    // Runs after every main-loop pass: the computer's turn and the commands' enabled state.
+    void AfterPass();
 
     // The window has been closed; the main loop ends.
     bool Closed() const { return closed_; }
@@ -175,6 +182,8 @@ private:
     SoundOutput* sound_ = nullptr;
     std::function<void()> optionsCommand_;
     bool closed_ = false;
+    // Last, so that it goes first: its worker thread stops before the window's parts do.
+    std::unique_ptr<ComputerCommands> computer_;
 };
 
 } // namespace dorvash

@@ -196,5 +196,36 @@ TEST_F(SettingsFileTest, EachWindowReadsItsOwnSectionAndKeys) {
     EXPECT_EQ(client.Height, 40);
 }
 
+TEST_F(SettingsFileTest, ComputerLevelReadAndWrittenInItsOwnSectionOnly) {
+    const std::string others = "; mine\r\n[Options]\r\nGameBoard=2\r\n[Computer]\r\nLevel=3\r\n"
+                               "Style=bold\r\n[Extra]\r\nFoo=bar\r\n";
+    Spit(file, others);
+    Settings s;
+    LoadComputerOptions(ini, dir.Dir(), s);
+    EXPECT_EQ(s.Level, 3);
+    EXPECT_EQ(s.GameBoard, 1) << "the computer's section alone was read";
+
+    s.Level = 1;
+    SaveComputerOptions(ini, dir.Dir(), s);
+    std::string expected = others;
+    expected.replace(expected.find("Level=3"), 7, "Level=1");
+    EXPECT_EQ(Slurp(file), expected) << "other sections and unknown keys stay as they were";
+    EXPECT_TRUE(errors.Boxes.empty());
+}
+
+TEST_F(SettingsFileTest, ComputerLevelMissingOrBadIsMedium) {
+    for (const std::string line : {"", "Level=0\r\n", "Level=4\r\n", "Level=hard\r\n",
+                                   "Level=-1\r\n", "Level=99999999999\r\n"}) {
+        Spit(file, "[Computer]\r\n" + line);
+        Settings s; // a value out of range gives the default, not the nearest level
+        LoadComputerOptions(ini, dir.Dir(), s);
+        EXPECT_EQ(s.Level, 2) << line;
+    }
+    ScratchDir empty;
+    Settings s;
+    SaveComputerOptions(ini, empty.Dir(), s);
+    EXPECT_EQ(Slurp(SettingsFilePath(empty.Dir())), "[Computer]\r\nLevel=2\r\n");
+}
+
 } // namespace
 } // namespace dorvash::testing

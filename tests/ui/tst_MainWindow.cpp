@@ -46,6 +46,9 @@ void MainWindowTest::menuItems_data() {
     QTest::newRow("save as") << "mnuFileSaveAs"
                              << "&File"
                              << "Save Game &As" << none;
+    QTest::newRow("take back") << "mnuFileTakeBack"
+                               << "&File"
+                               << "&Take Back Move" << QKeySequence("Ctrl+Z");
     QTest::newRow("internet") << "mnuFileInternet"
                               << "&File"
                               << "Connect to &Internet" << QKeySequence("Ctrl+I");
@@ -70,6 +73,9 @@ void MainWindowTest::menuItems_data() {
     QTest::newRow("zones") << "mnuOptionsShowZOCAll"
                            << "&Help"
                            << "Show &ZOC All" << none;
+    QTest::newRow("hint") << "mnuHelpHint"
+                          << "&Help"
+                          << "&Hint" << QKeySequence("Ctrl+H");
     QTest::newRow("about") << "mnuHelpAbout"
                            << "&Help"
                            << "&About Dorvash" << none;
@@ -108,6 +114,7 @@ void MainWindowTest::menusInOrder() {
                                 "&Load Game",
                                 "&Save Game",
                                 "Save Game &As",
+                                "&Take Back Move",
                                 "-",
                                 "Connect to &Internet",
                                 "-",
@@ -117,11 +124,13 @@ void MainWindowTest::menusInOrder() {
                                 "&Ombrel Crown Board",
                                 "-",
                                 "&Options...",
+                                "&Computer",
                                 "&Help",
                                 "&Help on Dorvash",
                                 "-",
                                 "&Show ZOC",
                                 "Show &ZOC All",
+                                "&Hint",
                                 "-",
                                 "&About Dorvash"}));
     QCOMPARE(fixture.window->windowTitle(), QStringLiteral("Dorvash"));

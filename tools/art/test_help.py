@@ -227,7 +227,9 @@ class EveryCommandIsExplained(unittest.TestCase):
             "Show ZOC All", "About Dorvash", "Ctrl+N", "Ctrl+L", "Ctrl+S", "Ctrl+I", "F1",
             "Pick piece", "Place piece", "Return piece", "Allow Return", "Game Over",
             "Click OK to clear the zone and continue", "This file already exists. Overwrite it?",
-            "lastgame.log", ".dsg.log",
+            "lastgame.log", ".dsg.log", "Computer Plays Blue", "Computer Plays Red",
+            "Computer Off", "Easy", "Medium", "Hard", "Take Back Move", "Hint", "Ctrl+Z",
+            "Ctrl+H", "Thinking...", "No legal move", "Not your turn.",
         ],
         "internet.html": [
             "dorvash-server", "servers.txt", "9090", "Enter Server IP Address",

@@ -8,6 +8,7 @@
 #include <array>
 #include <charconv>
 #include <unordered_map>
+#include <utility>
 
 namespace dorvash::server {
 
@@ -88,6 +89,9 @@ void Lobby::HandleNick(User& user, std::string_view arguments) {
     const auto taken = [&](std::string_view nick) { return TakenByOther(nick, user); };
     std::string nick =
         IsValidNick(wanted) && !taken(wanted) ? std::string(wanted) : MakeNick(wanted, taken);
+    if (std::exchange(user.NickAnswered, false) && nick == user.Nick) {
+        return;
+    }
     output_.Send(user.Id, "nickname set to " + nick + "\r\n", Delivery::Now);
     if (nick == user.Nick) {
         return;

@@ -134,12 +134,14 @@ void Lobby::HandleResume(User& user, std::string_view arguments) {
     if (seat != nullptr && seat != &user && seat->Status == UserStatus::Playing &&
         seat->Seat.Game && SameToken(seat->Seat.Token, token)) {
         RestoreSeat(user, *seat);
+        user.NickAnswered = true;
         return;
     }
     log_.Write("resume refused for #" + std::to_string(user.Id));
     // Not a seat: the ordinary greeting of a new user under that name, if it is free.
     Send(user, "resumed", "");
     HandleNick(user, name);
+    user.NickAnswered = user.Named();
 }
 
 void Lobby::RestoreSeat(User& fresh, User& seat) {

@@ -53,6 +53,8 @@ struct User {
     bool ResultShown = false;
     // The lobby has asked for the connection to be closed; its input is ignored.
     bool Closing = false;
+    // Named by resume: the program's nick that follows it is answered already.
+    bool NickAnswered = false;
     FrameCodec Input;
     TokenBucket Commands;
     TokenBucket Chat;

@@ -206,6 +206,28 @@ TEST_F(KeptGameTest, DroppedSeatComesBackToTheSamePoint) {
     EXPECT_EQ(thief.Sync().find("play("), std::string::npos);
 }
 
+// The program greets with resume and then nick; the lobby window writes every nickname
+// notice into the transcript, so the greeting must bring one, whether the seat comes back
+// or not.
+TEST_F(KeptGameTest, ResumeGreetingIsAnsweredWithOneNicknameNotice) {
+    StartKeptGame();
+    ann_.reset();
+    ASSERT_TRUE(bob_->Expect(Cmd("sys(Ann lost the connection")));
+    const struct {
+        const char* token;
+        const char* expectedNick;
+    } cases[] = {{"00000000000000000000000000000000", "Ann1"}, {"", "Ann"}};
+    for (const auto& c : cases) {
+        const std::string token = *c.token != '\0' ? c.token : annToken_;
+        TestClient back(server_->Port());
+        ASSERT_TRUE(back.Expect(Cmd("update(2.6.4)")));
+        ASSERT_EQ(back.JoinKeeping("Ann", token), c.expectedNick);
+        // Sync's own nick, for the same name, is answered; nothing else may answer.
+        const std::string rest = back.Sync() + back.TakeInput(200ms);
+        EXPECT_EQ(rest.find("nickname set to"), std::string::npos) << c.expectedNick << rest;
+    }
+}
+
 TEST_F(KeptGameTest, TokenTakesTheSeatFromAConnectionThatHasNotDroppedYet) {
     StartKeptGame();
     // The old connection looks alive to the server (a half-open link), and is replaced.

@@ -33,7 +33,7 @@ public:
     // name the server gives.
     std::string Join(std::string_view nick);
     // The greeting of a program with the kept-games extension: keep(1) after clientver, and
-    // the seat's token in place of the nick command when `token` is given.
+    // resume with the seat's token before the nick command when `token` is given.
     std::string JoinKeeping(std::string_view nick, std::string_view token = {});
     // Sends nick(wanted); returns the name the server gives.
     std::string Rename(std::string_view wanted);

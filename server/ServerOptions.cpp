@@ -28,6 +28,24 @@ std::function<bool(const std::string&)> Setter(Number& target, Number least) {
     };
 }
 
+// A comma-separated list of NATS URLs, none empty.
+bool ReadUrls(const std::string& text, std::vector<std::string>& urls) {
+    urls.clear();
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        const std::string url = text.substr(start, comma - start);
+        if (url.empty()) {
+            return false;
+        }
+        urls.push_back(url);
+        if (comma == std::string::npos) {
+            return true;
+        }
+        start = comma + 1;
+    }
+}
+
 } // namespace
 
 std::string ServerUsage() {
@@ -45,6 +63,8 @@ std::string ServerUsage() {
            "  --command-rate N       commands per second after a burst (default 64)\n"
            "  --chat-burst N         chat lines a connection may send at once (default 8)\n"
            "  --chat-rate N          chat lines per second after a burst (default 0.5)\n"
+           "  --cluster URL[,URL...] join the cluster of these NATS servers\n"
+           "  --node NAME            this server's name in the cluster (default HOST:PORT)\n"
            "  --help                 show this text\n"
            "\n"
            "Prints \"listening on ADDRESS:PORT\" once it accepts connections.\n"
@@ -73,6 +93,13 @@ ParsedOptions ParseServerOptions(const std::vector<std::string>& arguments) {
         {"--command-rate", Setter(l.CommandsPerSecond, anyRate)},
         {"--chat-burst", Setter(l.ChatBurst, 1.0)},
         {"--chat-rate", Setter(l.ChatLinesPerSecond, anyRate)},
+        {"--cluster", [&o](const std::string& text) { return ReadUrls(text, o.ClusterUrls); }},
+        {"--node",
+         [&o](const std::string& text) {
+             o.NodeName = text;
+             // "|" splits the messages between nodes.
+             return !text.empty() && text.find('|') == std::string::npos;
+         }},
     };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];
@@ -94,6 +121,9 @@ ParsedOptions ParseServerOptions(const std::vector<std::string>& arguments) {
             parsed.Error = "bad value for " + name + ": " + value;
             return parsed;
         }
+    }
+    if (!o.NodeName.empty() && o.ClusterUrls.empty()) {
+        parsed.Error = "--node needs --cluster";
     }
     return parsed;
 }

@@ -15,6 +15,10 @@ struct ServerOptions {
     std::size_t MaxClients = 10000;
     std::size_t MaxPerAddress = 16;
     ServerLimits Limits;
+    // NATS URLs of a cluster to join; empty: the server works alone and connects nowhere.
+    std::vector<std::string> ClusterUrls;
+    // This node's name in the cluster; empty: the host name and the port.
+    std::string NodeName;
 };
 
 struct ParsedOptions {

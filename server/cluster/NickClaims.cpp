@@ -1,0 +1,118 @@
+#include "NickClaims.h"
+
+#include "NickRules.h"
+#include "NodeMembership.h"
+
+#include <thread>
+
+namespace dorvash::cluster {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// An entry's value: the owner's identity, a newline, the name as its user wrote it.
+std::string OwnerOf(const std::string& value) {
+    return value.substr(0, value.find('\n'));
+}
+
+} // namespace
+
+BucketConfig NickBucket(int replicas) {
+    return {"dorvash_names", std::chrono::milliseconds(0), replicas};
+}
+
+NickClaims::NickClaims(KvBucket& bucket, std::string owner,
+                       std::function<bool(const std::string& owner)> ownerLive,
+                       std::chrono::milliseconds patience)
+    : bucket_(bucket), owner_(std::move(owner)), ownerLive_(std::move(ownerLive)),
+      patience_(patience) {}
+
+std::optional<std::string> NickClaims::Claim(std::string_view wanted) {
+    try {
+        return server::MakeNick(wanted,
+                                [this](std::string_view name) { return !ClaimExact(name); });
+    } catch (const ClusterError&) {
+        return std::nullopt;
+    }
+}
+
+bool NickClaims::ClaimExact(std::string_view name) {
+    const std::string key = HexKey(server::FoldCase(name));
+    const auto deadline = std::chrono::steady_clock::now() + patience_;
+    for (;;) {
+        try {
+            return TryOnce(key, name);
+        } catch (const ClusterError&) {
+            // A NATS node down or a leader being elected: ask again until patience runs out.
+            if (std::chrono::steady_clock::now() >= deadline) {
+                throw;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+    }
+}
+
+bool NickClaims::TryOnce(const std::string& key, std::string_view name) {
+    const std::string value = owner_ + "\n" + std::string(name);
+    std::uint64_t expected = 0;
+    const std::optional<KvRecord> last = bucket_.Last(key);
+    if (last) {
+        const std::string holder = OwnerOf(last->Value);
+        if (!last->Deleted && holder != owner_ && ownerLive_(holder)) {
+            return false;
+        }
+        if (!last->Deleted && holder == owner_) {
+            std::lock_guard lock(mutex_);
+            if (held_.count(key) != 0) {
+                return false; // one of our own users has it
+            }
+        }
+        expected = last->Revision;
+    }
+    std::uint64_t revision = 0;
+    // Someone wrote between our read and our write: their claim stands.
+    if (!bucket_.WriteIf(key, value, expected, &revision)) {
+        return false;
+    }
+    std::lock_guard lock(mutex_);
+    held_[key] = revision;
+    return true;
+}
+
+void NickClaims::Release(std::string_view name) {
+    const std::string key = HexKey(server::FoldCase(name));
+    std::uint64_t revision = 0;
+    {
+        std::lock_guard lock(mutex_);
+        const auto found = held_.find(key);
+        if (found == held_.end()) {
+            return;
+        }
+        revision = found->second;
+        held_.erase(found);
+    }
+    try {
+        // Only our own claim: a name taken over meanwhile stays with its new owner.
+        bucket_.DeleteIf(key, revision);
+    } catch (const ClusterError&) {
+        // Unreachable now; the entry names this node, and others take it over once this
+        // node is gone.
+    }
+}
+
+void NickClaims::ReleaseAll() {
+    std::map<std::string, std::uint64_t> held;
+    {
+        std::lock_guard lock(mutex_);
+        held.swap(held_);
+    }
+    for (const auto& [key, revision] : held) {
+        try {
+            bucket_.DeleteIf(key, revision);
+        } catch (const ClusterError&) {
+        }
+    }
+}
+
+} // namespace dorvash::cluster

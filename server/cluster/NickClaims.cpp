@@ -55,29 +55,29 @@ bool NickClaims::ClaimExact(std::string_view name) {
 
 bool NickClaims::TryOnce(const std::string& key, std::string_view name) {
     const std::string value = owner_ + "\n" + std::string(name);
-    std::uint64_t expected = 0;
-    const std::optional<KvRecord> last = bucket_.Last(key);
-    if (last) {
-        const std::string holder = OwnerOf(last->Value);
-        if (!last->Deleted && holder != owner_ && ownerLive_(holder)) {
-            return false;
-        }
-        if (!last->Deleted && holder == owner_) {
+    std::uint64_t revision = 0;
+    // A name never used takes one write; only a conflict costs the read.
+    bool written = bucket_.WriteIf(key, value, 0, &revision);
+    if (!written) {
+        const std::optional<KvRecord> last = bucket_.Last(key);
+        if (last && !last->Deleted) {
+            const std::string holder = OwnerOf(last->Value);
+            if (holder != owner_ && ownerLive_(holder)) {
+                return false;
+            }
             std::lock_guard lock(mutex_);
-            if (held_.count(key) != 0) {
+            if (holder == owner_ && held_.count(key) != 0) {
                 return false; // one of our own users has it
             }
         }
-        expected = last->Revision;
+        // Someone wrote between our read and our write: their claim stands.
+        written = bucket_.WriteIf(key, value, last ? last->Revision : 0, &revision);
     }
-    std::uint64_t revision = 0;
-    // Someone wrote between our read and our write: their claim stands.
-    if (!bucket_.WriteIf(key, value, expected, &revision)) {
-        return false;
+    if (written) {
+        std::lock_guard lock(mutex_);
+        held_[key] = revision;
     }
-    std::lock_guard lock(mutex_);
-    held_[key] = revision;
-    return true;
+    return written;
 }
 
 void NickClaims::Release(std::string_view name) {

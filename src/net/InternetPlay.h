@@ -24,7 +24,7 @@ public:
     // The open lobby window, or null.
     frmClient* Client() const;
     // Re-applies the client fonts from the settings to the open lobby window.
-    void ApplyClientFonts();
+    void ApplyClientFonts() override;
     // The lobby server's port; tests use a server on a port of the system's choice.
     void SetServerPort(quint16 port) { environment_.ServerPort = port; }
 

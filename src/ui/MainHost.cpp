@@ -8,7 +8,6 @@
 #include "ui/Text.h"
 
 #include <QApplication>
-#include <QUrl>
 
 namespace dorvash {
 
@@ -132,8 +131,9 @@ bool frmMain::FileExists(const std::string& path) const {
 }
 
 void frmMain::PlaySound(const std::string& path) {
-    sound_.setSource(QUrl::fromLocalFile(PathQs(path)));
-    sound_.play();
+    if (sound_ != nullptr) {
+        sound_->Play(path);
+    }
 }
 
 void frmMain::WriteGameLog() {

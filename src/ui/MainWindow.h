@@ -16,6 +16,7 @@
 #include "ui/DialogAdapters.h"
 #include "ui/HelpWindow.h"
 #include "ui/NetworkLink.h"
+#include "ui/SoundOutput.h"
 
 #include <QAction>
 #include <QFrame>
@@ -24,7 +25,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
-#include <QSoundEffect>
 
 #include <array>
 #include <functional>
@@ -51,6 +51,8 @@ public:
 
     // Internet play; null plays hot-seat only.
     void SetNetworkLink(NetworkLink* link) { network_ = link; }
+    // The victory and defeat sounds; null plays none.
+    void SetSoundOutput(SoundOutput* sound) { sound_ = sound; }
     // What "&Options..." runs; without one the command says the options are not available.
     void SetOptionsCommand(std::function<void()> command) { optionsCommand_ = std::move(command); }
 
@@ -128,9 +130,6 @@ public:
     QAction* mnuOptionsShowZOCAll;
     QAction* mnuHelpAbout;
 
-    // The player of the victory and defeat sounds.
-    const QSoundEffect& Sound() const { return sound_; }
-
     // The help window, while it is open.
     HelpWindow* Help() const { return help_; }
 
@@ -166,9 +165,9 @@ private:
     GameFileCommands fileCommands_;
     DialogIniErrorSink iniErrors_;
     IniFile ini_;
-    QSoundEffect sound_;
     QPointer<HelpWindow> help_;
     NetworkLink* network_ = nullptr;
+    SoundOutput* sound_ = nullptr;
     std::function<void()> optionsCommand_;
     bool closed_ = false;
 };

@@ -242,6 +242,18 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(server.Received, QByteArray("caf\xE9 \xA9 \xAE"), 5000);
     }
 
+    // A click for the opponent is on the wire when the send returns, not when the event loop
+    // next gets round to the socket: the window repaints before that.
+    void sentTextLeavesWithoutWaitingForTheEventLoop() {
+        ClientFixture f;
+        LoopbackServer server;
+        QVERIFY(f.Connect(server));
+        f.Client->AsyncSocket1.SendText("\xA9play(Bob,M(4, 5))");
+        // Waits on the server's socket alone; the client's socket gets no events meanwhile.
+        QVERIFY(server.Peer->waitForReadyRead(2000));
+        QCOMPARE(server.Received, QByteArray("\xA9play(Bob,M(4, 5))"));
+    }
+
     void receivedTextReachesTheTranscript_data() {
         QTest::addColumn<QByteArray>("chunk");
         QTest::addColumn<QString>("shown");

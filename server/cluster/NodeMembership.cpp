@@ -55,6 +55,7 @@ NodeMembership::NodeMembership(KvBucket& bucket, NodeId self, MembershipSettings
                                std::function<void(const MemberEvent&)> onEvent)
     : bucket_(bucket), self_(std::move(self)), key_(HexKey(self_.Name)), settings_(settings),
       onEvent_(std::move(onEvent)), ownEcho_(Clock::now()) {
+    RefuseNameInUse();
     watcher_ = bucket_.WatchAll();
     thread_ = std::thread([this] { Run(); });
 }
@@ -66,6 +67,20 @@ NodeMembership::~NodeMembership() {
         bucket_.Delete(key_);
     } catch (const ClusterError&) {
         // Gone from NATS anyway: the entry expires.
+    }
+}
+
+void NodeMembership::RefuseNameInUse() {
+    const std::optional<KvRecord> before = bucket_.Last(key_);
+    if (!before || before->Deleted) {
+        return;
+    }
+    // A server still running under this name rewrites its entry every heartbeat; one that
+    // crashed has stopped, and its entry is about to expire.
+    std::this_thread::sleep_for(settings_.Heartbeat + settings_.Heartbeat / 2);
+    const std::optional<KvRecord> after = bucket_.Last(key_);
+    if (after && !after->Deleted && after->Revision != before->Revision) {
+        throw ClusterError("node name " + self_.Name + " is in use by another server");
     }
 }
 

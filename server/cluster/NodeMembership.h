@@ -47,7 +47,8 @@ BucketConfig MembershipBucket(const MembershipSettings& settings, int replicas);
 class NodeMembership {
 public:
     // Starts heartbeating into `bucket` and watching it. `onEvent` runs on this object's
-    // own thread, for other nodes only.
+    // own thread, for other nodes only. Throws ClusterError when a running server already
+    // uses this name (after watching its entry for a heartbeat and a half).
     NodeMembership(KvBucket& bucket, NodeId self, MembershipSettings settings,
                    std::function<void(const MemberEvent&)> onEvent);
     // Deletes this node's entry, so the others see it leave at once.
@@ -69,6 +70,7 @@ private:
         Clock::time_point LastSeen;
     };
 
+    void RefuseNameInUse();
     void Run();
     void Beat();
     void Apply(const KvChange& change);

@@ -141,6 +141,23 @@ TEST_F(MembershipTest, ANodeRidesOutTheDeathOfItsNatsServer) {
     EXPECT_EQ(members_->Peers(), std::vector<std::string>{"alpha"});
 }
 
+TEST_F(MembershipTest, ANameInUseIsRefusedAndACrashedNodesNameIsFreeAgain) {
+    Watch(0);
+    auto alpha = StartNode("alpha", nats_->Url(1));
+    ASSERT_TRUE(events_.WaitFor(Kind::Joined, "alpha", 5s));
+    const auto twin = RunServer(
+        {"--bind", "127.0.0.1", "--port", "0", "--cluster", nats_->Url(2), "--node", "alpha"});
+    EXPECT_EQ(twin.ExitStatus, 1);
+    EXPECT_NE(twin.Errors.find("node name alpha is in use by another server"), std::string::npos)
+        << twin.Errors;
+
+    // After a crash the name is free again, for a new incarnation.
+    alpha.reset();
+    alpha = StartNode("alpha", nats_->Url(2));
+    EXPECT_TRUE(LogShows(*alpha, "joined cluster as alpha")) << alpha->Log();
+    EXPECT_EQ(members_->Peers(), std::vector<std::string>{"alpha"});
+}
+
 TEST(ClusterCommandLine, AnUnreachableClusterIsAClearErrorNotAHang) {
     const auto run =
         RunServer({"--bind", "127.0.0.1", "--port", "0", "--cluster", "nats://127.0.0.1:1"});

@@ -17,7 +17,7 @@ ClusterNode::ClusterNode(const ClusterSettings& settings,
     nodesBucket_ = Open(MembershipBucket(settings.Membership, kReplicas));
     namesBucket_ = Open(NickBucket(kReplicas));
     members_ = std::make_unique<NodeMembership>(
-        *nodesBucket_, self_, settings.Membership, [this](const MemberEvent& event) {
+        *bus_, *nodesBucket_, self_, settings.Membership, [this](const MemberEvent& event) {
             notice_((event.What == MemberEvent::Kind::Joined
                          ? "peer node " + event.Node + " joined"
                          : "peer node " + event.Node + " lost"));

@@ -4,6 +4,7 @@
 //   subject  = "dorvash.lobby"                 ; every node publishes and subscribes
 //            | "dorvash.user." HEXNAME          ; to the node holding that user
 //            | "dorvash.node." HEXNODE          ; to one node
+//            | "dorvash.nodes"                  ; heartbeats (see NodeMembership.h)
 //   event    = kind "|" node "|" name [ "|" other ] [ "|" text ]
 //   kind     = "join" | "leave" | "rename" | "ingame" | "idle"      ; on dorvash.lobby
 //            | "chat"                                               ; general chat, text last

@@ -51,18 +51,32 @@ BucketConfig MembershipBucket(const MembershipSettings& settings, int replicas) 
     return {"dorvash_nodes", settings.Expiry, replicas};
 }
 
-NodeMembership::NodeMembership(KvBucket& bucket, NodeId self, MembershipSettings settings,
+namespace {
+
+constexpr const char* kBeatSubject = "dorvash.nodes";
+
+} // namespace
+
+NodeMembership::NodeMembership(ClusterBus& bus, KvBucket& bucket, NodeId self,
+                               MembershipSettings settings,
                                std::function<void(const MemberEvent&)> onEvent)
-    : bucket_(bucket), self_(std::move(self)), key_(HexKey(self_.Name)), settings_(settings),
-      onEvent_(std::move(onEvent)), ownEcho_(Clock::now()) {
+    : bus_(bus), bucket_(bucket), self_(std::move(self)), key_(HexKey(self_.Name)),
+      settings_(settings), onEvent_(std::move(onEvent)), ownEcho_(Clock::now()) {
     RefuseNameInUse();
     watcher_ = bucket_.WatchAll();
+    beats_ = bus_.Subscribe(
+        kBeatSubject, [this](const std::string&, std::string_view payload) { OnBeat(payload); });
     thread_ = std::thread([this] { Run(); });
 }
 
 NodeMembership::~NodeMembership() {
     stopping_ = true;
     thread_.join();
+    beats_.reset();
+    try {
+        bus_.Publish(kBeatSubject, "leave|" + self_.Name + "|" + self_.Incarnation);
+    } catch (const ClusterError&) {
+    }
     try {
         bucket_.Delete(key_);
     } catch (const ClusterError&) {
@@ -155,6 +169,7 @@ void NodeMembership::Run() {
 void NodeMembership::Beat() {
     try {
         bucket_.PutNoWait(key_, self_.Incarnation);
+        bus_.Publish(kBeatSubject, "beat|" + self_.Name + "|" + self_.Incarnation);
     } catch (const ClusterError&) {
         // NATS away: the others will miss this node, as they should.
     }
@@ -171,27 +186,59 @@ void NodeMembership::Apply(const KvChange& change) {
         }
         return;
     }
+    if (change.Deleted) {
+        Seen(name, {}, {});
+        return;
+    }
+    const auto age = std::max(std::chrono::system_clock::duration::zero(),
+                              std::chrono::system_clock::now() - change.Written);
+    if (age < settings_.Expiry && !change.Value.empty()) {
+        Seen(name, change.Value, std::chrono::duration_cast<Clock::duration>(age));
+    }
+}
+
+void NodeMembership::OnBeat(std::string_view payload) {
+    const auto first = payload.find('|');
+    const auto last = payload.rfind('|');
+    if (first == std::string_view::npos || first == last) {
+        return;
+    }
+    const std::string_view kind = payload.substr(0, first);
+    const std::string name(payload.substr(first + 1, last - first - 1));
+    const std::string incarnation(payload.substr(last + 1));
+    if (name.empty() || name == self_.Name || incarnation.empty()) {
+        return;
+    }
+    if (kind == "beat") {
+        Seen(name, incarnation, {});
+    } else if (kind == "leave") {
+        // Only that run's goodbye: a restart under the name may already be here.
+        std::unique_lock lock(mutex_);
+        const auto found = members_.find(name);
+        if (found != members_.end() && found->second.Incarnation == incarnation) {
+            lock.unlock();
+            Seen(name, {}, {});
+        }
+    }
+}
+
+void NodeMembership::Seen(const std::string& name, const std::string& incarnation,
+                          Clock::duration age) {
     std::vector<MemberEvent::Kind> events;
     {
         std::lock_guard lock(mutex_);
         const auto found = members_.find(name);
-        if (change.Deleted) {
+        if (incarnation.empty()) {
             if (found != members_.end()) {
                 members_.erase(found);
                 events.push_back(MemberEvent::Kind::Lost);
             }
         } else {
-            const auto age = std::max(std::chrono::system_clock::duration::zero(),
-                                      std::chrono::system_clock::now() - change.Written);
-            if (age >= settings_.Expiry) {
-                return;
-            }
-            const Member seen{change.Value,
-                              Clock::now() - std::chrono::duration_cast<Clock::duration>(age)};
+            const Member seen{incarnation, Clock::now() - age};
             if (found == members_.end()) {
                 members_.emplace(name, seen);
                 events.push_back(MemberEvent::Kind::Joined);
-            } else if (found->second.Incarnation != change.Value) {
+            } else if (found->second.Incarnation != incarnation) {
                 // Restarted under the same name before its old entry expired.
                 found->second = seen;
                 events = {MemberEvent::Kind::Lost, MemberEvent::Kind::Joined};
@@ -232,6 +279,7 @@ void NodeMembership::Emit(MemberEvent::Kind kind, const std::string& node) {
     }
     // The nodes already there when this one came are its starting view, not news.
     if (ready && onEvent_) {
+        std::lock_guard lock(emitting_);
         onEvent_({kind, node});
     }
 }

@@ -3,6 +3,10 @@
 // incarnation) in a bucket whose entries expire, and rewrites it every heartbeat. A node
 // that stops writing is taken for gone once no heartbeat came for the expiry; a node that
 // stops cleanly deletes its entry, which the others see at once.
+//
+// Each heartbeat also goes out on a plain subject, which keeps flowing while JetStream
+// elects a new leader for the bucket (some seconds after a NATS server dies):
+//   subject "dorvash.nodes", payload ("beat" | "leave") "|" name "|" incarnation
 
 #include "ClusterBus.h"
 
@@ -46,10 +50,11 @@ BucketConfig MembershipBucket(const MembershipSettings& settings, int replicas);
 
 class NodeMembership {
 public:
-    // Starts heartbeating into `bucket` and watching it. `onEvent` runs on this object's
-    // own thread, for other nodes only. Throws ClusterError when a running server already
-    // uses this name (after watching its entry for a heartbeat and a half).
-    NodeMembership(KvBucket& bucket, NodeId self, MembershipSettings settings,
+    // Starts heartbeating into `bucket` and on `bus`, and watching both. `onEvent` runs on
+    // a thread of the cluster layer (one at a time), for other nodes only. Throws ClusterError when
+    // a running server already uses this name (after watching its entry for a heartbeat and a
+    // half).
+    NodeMembership(ClusterBus& bus, KvBucket& bucket, NodeId self, MembershipSettings settings,
                    std::function<void(const MemberEvent&)> onEvent);
     // Deletes this node's entry, so the others see it leave at once.
     ~NodeMembership();
@@ -74,9 +79,13 @@ private:
     void Run();
     void Beat();
     void Apply(const KvChange& change);
+    void OnBeat(std::string_view payload);
+    // A heartbeat of `name` from `age` ago; a leave when `incarnation` is empty.
+    void Seen(const std::string& name, const std::string& incarnation, Clock::duration age);
     void ExpireOld();
     void Emit(MemberEvent::Kind kind, const std::string& node);
 
+    ClusterBus& bus_;
     KvBucket& bucket_;
     const NodeId self_;
     const std::string key_;
@@ -89,7 +98,10 @@ private:
     std::map<std::string, Member> members_;
     Clock::time_point ownEcho_;
     std::atomic<bool> stopping_{false};
+    // Events go out one at a time, whichever thread noticed them.
+    std::mutex emitting_;
     std::thread thread_;
+    std::unique_ptr<Subscription> beats_;
 };
 
 // Bucket keys allow few bytes: names are written as lowercase hex.

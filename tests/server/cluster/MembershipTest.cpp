@@ -7,6 +7,7 @@
 #include <iostream>
 #include <mutex>
 #include <optional>
+#include <signal.h>
 #include <thread>
 
 namespace dorvash::cluster::test {
@@ -52,7 +53,7 @@ protected:
         bus_ = Connect({nats_->Url(natsNode)});
         bucket_ = bus_->OpenBucket(MembershipBucket(settings_, 3));
         members_ = std::make_unique<NodeMembership>(
-            *bucket_, NewNodeId("watcher"), settings_,
+            *bus_, *bucket_, NewNodeId("watcher"), settings_,
             [this](const MemberEvent& event) { events_.Add(event); });
         ASSERT_TRUE(members_->WaitReady(5s));
     }
@@ -128,16 +129,23 @@ TEST_F(MembershipTest, ANodeRidesOutTheDeathOfItsNatsServer) {
     nats_->Kill(victim);
     EXPECT_TRUE(LogShows(*alpha, "NATS connection lost")) << alpha->Log();
     EXPECT_TRUE(LogShows(*alpha, "NATS reconnected to nats://")) << alpha->Log();
-    if (victim == 0) {
-        // The watcher's own server died too: wait until it is back with the others.
-        std::this_thread::sleep_for(settings_.Expiry);
-    }
-    // Whatever blinked while JetStream moved its leaders, alpha is listed again.
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (members_->Peers() != std::vector<std::string>{"alpha"} &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(50ms);
-    }
+    // Heartbeats on the plain subject go on while JetStream elects new leaders: nobody
+    // is taken for gone, neither by the watcher nor by alpha.
+    EXPECT_FALSE(events_.WaitFor(Kind::Lost, "alpha", settings_.Expiry + 1s));
+    EXPECT_EQ(members_->Peers(), std::vector<std::string>{"alpha"});
+    EXPECT_EQ(alpha->Log().find("peer node watcher lost"), std::string::npos) << alpha->Log();
+}
+
+TEST_F(MembershipTest, ANodeThatFallsSilentIsLostAndComesBackWhenItSpeaksAgain) {
+    Watch(0);
+    auto alpha = StartNode("alpha", nats_->Url(1));
+    ASSERT_TRUE(events_.WaitFor(Kind::Joined, "alpha", 5s));
+    // Frozen, as if cut off: its connection stays open but nothing comes from it.
+    ASSERT_EQ(kill(alpha->Pid(), SIGSTOP), 0);
+    const bool lost = events_.WaitFor(Kind::Lost, "alpha", 5s);
+    ASSERT_EQ(kill(alpha->Pid(), SIGCONT), 0);
+    EXPECT_TRUE(lost);
+    EXPECT_TRUE(events_.WaitFor(Kind::Joined, "alpha", 5s));
     EXPECT_EQ(members_->Peers(), std::vector<std::string>{"alpha"});
 }
 

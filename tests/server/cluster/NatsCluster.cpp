@@ -79,12 +79,11 @@ NatsCluster::NatsCluster(int nodes) {
         throw std::runtime_error("mkdtemp failed");
     }
     dir_ = path;
-    std::vector<std::string> routes;
     for (int i = 0; i < nodes; ++i) {
-        routes.push_back("127.0.0.1:" + std::to_string(FreePort()));
+        routes_.push_back("127.0.0.1:" + std::to_string(FreePort()));
     }
     for (int i = 0; i < nodes; ++i) {
-        nodes_.push_back(Start(i, routes));
+        nodes_.push_back(Start(i, "127.0.0.1:-1"));
     }
     // JetStream is ready once a bucket with every replica can be made.
     const auto deadline = std::chrono::steady_clock::now() + 15s;
@@ -113,14 +112,15 @@ NatsCluster::~NatsCluster() {
     std::filesystem::remove_all(dir_, ignored);
 }
 
-NatsCluster::Node NatsCluster::Start(int index, const std::vector<std::string>& routes) {
+NatsCluster::Node NatsCluster::Start(int index, const std::string& listen) {
+    const std::vector<std::string>& routes = routes_;
     const std::string name = "n" + std::to_string(index);
     const std::string config = dir_ + "/" + name + ".conf";
     const std::string log = dir_ + "/" + name + ".log";
     {
         std::ofstream out(config);
         out << "server_name: " << name << "\n"
-            << "listen: 127.0.0.1:-1\n"
+            << "listen: " << listen << "\n"
             << "jetstream { store_dir: \"" << dir_ << "/" << name << "\" }\n"
             << "cluster {\n  name: dorvash\n  listen: " << routes[index] << "\n  routes: [";
         for (const std::string& route : routes) {

@@ -31,9 +31,10 @@ private:
         pid_t Pid = -1;
         std::string Url;
     };
-    Node Start(int index, const std::vector<std::string>& routes);
+    Node Start(int index, const std::string& listen);
 
     std::string dir_;
+    std::vector<std::string> routes_;
     std::vector<Node> nodes_;
 };
 

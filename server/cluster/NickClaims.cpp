@@ -24,8 +24,8 @@ BucketConfig NickBucket(int replicas) {
 
 NickClaims::NickClaims(KvBucket& bucket, std::string owner,
                        std::function<bool(const std::string& owner)> ownerLive,
-                       std::chrono::milliseconds patience)
-    : bucket_(bucket), owner_(std::move(owner)), ownerLive_(std::move(ownerLive)),
+                       std::chrono::milliseconds settle, std::chrono::milliseconds patience)
+    : bucket_(bucket), owner_(std::move(owner)), ownerLive_(std::move(ownerLive)), settle_(settle),
       patience_(patience) {}
 
 std::optional<std::string> NickClaims::Claim(std::string_view wanted) {
@@ -62,7 +62,8 @@ bool NickClaims::TryOnce(const std::string& key, std::string_view name) {
         const std::optional<KvRecord> last = bucket_.Last(key);
         if (last && !last->Deleted) {
             const std::string holder = OwnerOf(last->Value);
-            if (holder != owner_ && ownerLive_(holder)) {
+            const bool young = std::chrono::system_clock::now() - last->Written < settle_;
+            if (holder != owner_ && (young || ownerLive_(holder))) {
                 return false;
             }
             std::lock_guard lock(mutex_);

@@ -23,9 +23,12 @@ BucketConfig NickBucket(int replicas);
 class NickClaims {
 public:
     // `owner`: this node's identity text; `ownerLive` tells whether another owner is alive.
+    // A claim younger than `settle` stands even when its owner is not known to be alive: a
+    // node that just started may not have been heard from yet.
     // `patience`: how long one claim keeps retrying while NATS elects a new leader.
     NickClaims(KvBucket& bucket, std::string owner,
                std::function<bool(const std::string& owner)> ownerLive,
+               std::chrono::milliseconds settle = std::chrono::milliseconds(3000),
                std::chrono::milliseconds patience = std::chrono::milliseconds(10000));
     NickClaims(const NickClaims&) = delete;
     NickClaims& operator=(const NickClaims&) = delete;
@@ -47,6 +50,7 @@ private:
     KvBucket& bucket_;
     const std::string owner_;
     std::function<bool(const std::string&)> ownerLive_;
+    const std::chrono::milliseconds settle_;
     const std::chrono::milliseconds patience_;
     std::mutex mutex_;
     // Folded-name key -> the revision of our claim.

@@ -22,12 +22,14 @@ struct Claimer {
 
 class NickClaimsTest : public ClusterTest {
 protected:
-    Claimer Make(const std::string& owner, std::vector<std::string> urls) {
+    // `settle`: how young a claim of an owner not known to be alive still stands.
+    Claimer Make(const std::string& owner, std::vector<std::string> urls,
+                 std::chrono::milliseconds settle = 0ms) {
         Claimer c;
         c.Bus = Connect(std::move(urls));
         c.Bucket = c.Bus->OpenBucket(NickBucket(3));
         c.Claims = std::make_unique<NickClaims>(
-            *c.Bucket, owner, [this](const std::string& o) { return dead_.count(o) == 0; });
+            *c.Bucket, owner, [this](const std::string& o) { return dead_.count(o) == 0; }, settle);
         return c;
     }
 
@@ -100,6 +102,15 @@ TEST_F(NickClaimsTest, ReleasedNamesAndNamesOfDeadNodesCanBeTakenAgain) {
     EXPECT_TRUE(b.Claims->ClaimExact("Osprey"));
     a.Claims->Release("Osprey");
     EXPECT_FALSE(c.Claims->ClaimExact("osprey"));
+
+    // A fresh claim by a node not heard from yet stands; once settled, it is free.
+    Claimer late = Make("late/1", {nats_->Url(1)}, 1500ms);
+    dead_.insert("c/1");
+    ASSERT_TRUE(c.Claims->ClaimExact("Plover"));
+    EXPECT_FALSE(late.Claims->ClaimExact("plover"));
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(late.Claims->ClaimExact("plover"));
+    dead_.erase("c/1");
 
     // A clean stop gives every name back.
     ASSERT_TRUE(c.Claims->ClaimExact("Heron"));

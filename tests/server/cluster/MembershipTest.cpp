@@ -166,6 +166,21 @@ TEST_F(MembershipTest, ANameInUseIsRefusedAndACrashedNodesNameIsFreeAgain) {
     EXPECT_EQ(members_->Peers(), std::vector<std::string>{"alpha"});
 }
 
+TEST(ClusterCommandLine, OneNatsServerIsEnoughWithoutCopies) {
+    if (!NatsCluster::Available()) {
+        GTEST_SKIP() << "nats-server is not installed (Debian package nats-server)";
+    }
+    NatsCluster single(1);
+    ServerProcess node({"--cluster", single.Url(0), "--node", "solo"});
+    const std::string log = node.Log();
+    EXPECT_NE(log.find("cluster state dorvash_names kept on one NATS server only"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("joined cluster as solo via " + single.Url(0) + ", no peers"),
+              std::string::npos)
+        << log;
+}
+
 TEST(ClusterCommandLine, AnUnreachableClusterIsAClearErrorNotAHang) {
     const auto run =
         RunServer({"--bind", "127.0.0.1", "--port", "0", "--cluster", "nats://127.0.0.1:1"});

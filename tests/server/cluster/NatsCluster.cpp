@@ -121,12 +121,16 @@ NatsCluster::Node NatsCluster::Start(int index, const std::string& listen) {
         std::ofstream out(config);
         out << "server_name: " << name << "\n"
             << "listen: " << listen << "\n"
-            << "jetstream { store_dir: \"" << dir_ << "/" << name << "\" }\n"
-            << "cluster {\n  name: dorvash\n  listen: " << routes[index] << "\n  routes: [";
-        for (const std::string& route : routes) {
-            out << (&route == &routes.front() ? "" : ", ") << "\"nats-route://" << route << "\"";
+            << "jetstream { store_dir: \"" << dir_ << "/" << name << "\" }\n";
+        // One server alone runs JetStream without a cluster (and so without copies).
+        if (routes.size() > 1) {
+            out << "cluster {\n  name: dorvash\n  listen: " << routes[index] << "\n  routes: [";
+            for (const std::string& route : routes) {
+                out << (&route == &routes.front() ? "" : ", ") << "\"nats-route://" << route
+                    << "\"";
+            }
+            out << "]\n}\n";
         }
-        out << "]\n}\n";
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);

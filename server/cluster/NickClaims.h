@@ -25,11 +25,12 @@ public:
     // `owner`: this node's identity text; `ownerLive` tells whether another owner is alive.
     // A claim younger than `settle` stands even when its owner is not known to be alive: a
     // node that just started may not have been heard from yet.
-    // `patience`: how long one claim keeps retrying while NATS elects a new leader.
+    // `patience`: how long one claim keeps retrying while JetStream elects a new leader
+    // (it waits up to 9 s before an election; 5 to 8 s were seen after a kill).
     NickClaims(KvBucket& bucket, std::string owner,
                std::function<bool(const std::string& owner)> ownerLive,
                std::chrono::milliseconds settle = std::chrono::milliseconds(3000),
-               std::chrono::milliseconds patience = std::chrono::milliseconds(10000));
+               std::chrono::milliseconds patience = std::chrono::milliseconds(20000));
     NickClaims(const NickClaims&) = delete;
     NickClaims& operator=(const NickClaims&) = delete;
 

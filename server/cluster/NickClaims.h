@@ -26,7 +26,8 @@ public:
     // A claim younger than `settle` stands even when its owner is not known to be alive: a
     // node that just started may not have been heard from yet.
     // `patience`: how long one claim keeps retrying while JetStream elects a new leader
-    // (it waits up to 9 s before an election; 5 to 8 s were seen after a kill).
+    // (5 to 8 s were seen after killing the leader's NATS server). Claims block: call them
+    // off the server's network thread.
     NickClaims(KvBucket& bucket, std::string owner,
                std::function<bool(const std::string& owner)> ownerLive,
                std::chrono::milliseconds settle = std::chrono::milliseconds(3000),

@@ -76,7 +76,7 @@ bool NickClaims::TryOnce(const std::string& key, std::string_view name) {
     }
     if (written) {
         std::lock_guard lock(mutex_);
-        held_[key] = revision;
+        held_[key] = {revision, std::string(name)};
     }
     return written;
 }
@@ -90,7 +90,7 @@ void NickClaims::Release(std::string_view name) {
         if (found == held_.end()) {
             return;
         }
-        revision = found->second;
+        revision = found->second.Revision;
         held_.erase(found);
     }
     try {
@@ -103,17 +103,40 @@ void NickClaims::Release(std::string_view name) {
 }
 
 void NickClaims::ReleaseAll() {
-    std::map<std::string, std::uint64_t> held;
+    std::map<std::string, Held> held;
     {
         std::lock_guard lock(mutex_);
         held.swap(held_);
     }
-    for (const auto& [key, revision] : held) {
+    for (const auto& [key, claim] : held) {
         try {
-            bucket_.DeleteIf(key, revision);
+            bucket_.DeleteIf(key, claim.Revision);
         } catch (const ClusterError&) {
         }
     }
+}
+
+std::vector<std::string> NickClaims::TakenOver() {
+    std::map<std::string, Held> held;
+    {
+        std::lock_guard lock(mutex_);
+        held = held_;
+    }
+    std::vector<std::string> lost;
+    for (const auto& [key, claim] : held) {
+        try {
+            const std::optional<KvRecord> last = bucket_.Last(key);
+            if (last && last->Revision != claim.Revision && !last->Deleted &&
+                OwnerOf(last->Value) != owner_) {
+                lost.push_back(claim.Name);
+                std::lock_guard lock(mutex_);
+                held_.erase(key);
+            }
+        } catch (const ClusterError&) {
+            // Asked again on the next reconnect.
+        }
+    }
+    return lost;
 }
 
 } // namespace dorvash::cluster

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dorvash::cluster {
 
@@ -45,6 +46,10 @@ public:
     void Release(std::string_view name);
     // Gives back every name this node holds (a clean stop).
     void ReleaseAll();
+    // The names this node held but another node has taken over meanwhile (it was cut off
+    // long enough to be taken for gone), now dropped from what it holds. Names it could not
+    // check stay held. For after a reconnect: their users need new names.
+    std::vector<std::string> TakenOver();
 
 private:
     bool TryOnce(const std::string& key, std::string_view name);
@@ -55,8 +60,12 @@ private:
     const std::chrono::milliseconds settle_;
     const std::chrono::milliseconds patience_;
     std::mutex mutex_;
-    // Folded-name key -> the revision of our claim.
-    std::map<std::string, std::uint64_t> held_;
+    struct Held {
+        std::uint64_t Revision = 0;
+        std::string Name;
+    };
+    // Folded-name key -> our claim.
+    std::map<std::string, Held> held_;
 };
 
 } // namespace dorvash::cluster

@@ -100,8 +100,11 @@ TEST_F(NickClaimsTest, ReleasedNamesAndNamesOfDeadNodesCanBeTakenAgain) {
     EXPECT_FALSE(b.Claims->ClaimExact("Osprey"));
     dead_.insert("a/1");
     EXPECT_TRUE(b.Claims->ClaimExact("Osprey"));
+    ASSERT_TRUE(a.Claims->ClaimExact("Wren"));
+    EXPECT_EQ(a.Claims->TakenOver(), std::vector<std::string>{"Osprey"});
     a.Claims->Release("Osprey");
     EXPECT_FALSE(c.Claims->ClaimExact("osprey"));
+    EXPECT_EQ(a.Claims->TakenOver(), std::vector<std::string>{});
 
     // A fresh claim by a node not heard from yet stands; once settled, it is free.
     Claimer late = Make("late/1", {nats_->Url(1)}, 1500ms);

@@ -8,6 +8,7 @@ packages=(
     libasio-dev libgtest-dev libgmock-dev libbenchmark-dev
     nats-server libnats-dev
     xvfb xauth fonts-dejavu-core python3 libx11-dev libxdamage-dev libxtst-dev
+    dpkg-dev lintian desktop-file-utils appstream
 )
 
 missing=()

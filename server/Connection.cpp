@@ -1,5 +1,7 @@
 #include "Connection.h"
 
+#include "ServerLimits.h"
+
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 
@@ -79,7 +81,7 @@ void Connection::Send(std::string_view bytes, bool batched) {
         return;
     }
     if (sending_.size() + queued_.size() + bytes.size() > maxQueued_) {
-        CloseNow("output queue over the limit");
+        CloseNow(std::string(kQueueTooLong));
         return;
     }
     queued_.append(bytes);

@@ -22,6 +22,15 @@ void Lobby::Connected(ConnectionId id, std::string address) {
                                TokenBucket(limits_.CommandBurst, limits_.CommandsPerSecond, now),
                                TokenBucket(limits_.ChatBurst, limits_.ChatLinesPerSecond, now)));
     Send(user, "update", "2.6.4");
+    if (!greeting_.empty()) {
+        output_.Send(id, greeting_, Delivery::Now);
+    }
+}
+
+std::size_t Lobby::GamesInProgress() {
+    std::size_t playing = 0;
+    users_.ForEachNamed([&](User& user) { playing += user.Status == UserStatus::Playing; });
+    return playing / 2;
 }
 
 void Lobby::Received(ConnectionId id, std::string_view bytes) {
@@ -59,18 +68,18 @@ void Lobby::HandleInput(User& user, std::string_view bytes, std::string& text) {
     const std::vector<FrameEvent> events = user.Input.Push(bytes);
     const std::size_t held = user.Input.HeldBytes();
     if (held > limits_.MaxCommandBytes) {
-        CloseUser(user, CloseMode::Now, "command over the size limit");
+        CloseUser(user, CloseMode::Now, kCommandTooLong);
         return;
     }
     if (held > limits_.MaxPendingBytes) {
-        CloseUser(user, CloseMode::Now, "unfinished input over the limit");
+        CloseUser(user, CloseMode::Now, kPendingTooLong);
         return;
     }
     for (const FrameEvent& event : events) {
         if (event.Type == FrameEvent::Kind::Command) {
             // Separator, name, "(", arguments, ")".
             if (event.Name.size() + event.Arguments.size() + 3 > limits_.MaxCommandBytes) {
-                CloseUser(user, CloseMode::Now, "command over the size limit");
+                CloseUser(user, CloseMode::Now, kCommandTooLong);
                 return;
             }
             HandleText(user, text);
@@ -93,18 +102,22 @@ void Lobby::Disconnected(ConnectionId id) {
         users_.Remove(id);
         return;
     }
+    if (HoldSeat(*leaving)) {
+        return;
+    }
     const std::string nick = leaving->Nick;
     User* opponent =
         leaving->Status == UserStatus::Playing ? users_.Find(leaving->OpponentId) : nullptr;
+    if (opponent != nullptr && opponent->Seat.Absent) {
+        log_.Write("game end " + opponent->Nick + " vs " + nick + ": both left");
+        RemoveAbsent(*leaving);
+        RemoveAbsent(*opponent);
+        return;
+    }
     if (opponent != nullptr) {
         Send(*opponent, "end", opponent->Nick + "," + nick);
     }
-    users_.ForEachNamed([&](User& other) {
-        if (HasPendingInvitation(&other, *leaving)) {
-            Send(other, "refuse", other.Nick + ", " + nick + " has left the server.");
-            SetStatus(other, UserStatus::InLobby);
-        }
-    });
+    RefuseInvitationsTo(*leaving);
     if (opponent != nullptr) {
         log_.Write("game end " + opponent->Nick + " vs " + nick + ": " + nick + " left");
     }
@@ -114,6 +127,15 @@ void Lobby::Disconnected(ConnectionId id) {
         SetStatus(*opponent, UserStatus::InLobby);
         AnnounceFlag(*opponent);
     }
+}
+
+void Lobby::RefuseInvitationsTo(const User& leaving) {
+    users_.ForEachNamed([&](User& other) {
+        if (HasPendingInvitation(&other, leaving)) {
+            Send(other, "refuse", other.Nick + ", " + leaving.Nick + " has left the server.");
+            SetStatus(other, UserStatus::InLobby);
+        }
+    });
 }
 
 bool Lobby::HasPendingInvitation(const User* inviter, const User& invited) const {
@@ -127,6 +149,7 @@ void Lobby::StartGame(User& a, User& b) {
     a.OpponentId = b.Id;
     b.OpponentId = a.Id;
     log_.Write("game start " + a.Nick + " vs " + b.Nick);
+    KeepGame(a, b);
     AnnounceFlag(a);
     AnnounceFlag(b);
 }
@@ -137,6 +160,9 @@ void Lobby::EndGame(User& a, User& b, std::string_view why) {
     SetStatus(b, UserStatus::InLobby);
     AnnounceFlag(a);
     AnnounceFlag(b);
+    if (b.Seat.Absent) {
+        RemoveAbsent(b);
+    }
 }
 
 void Lobby::SetStatus(User& user, UserStatus status) {
@@ -147,6 +173,8 @@ void Lobby::SetStatus(User& user, UserStatus status) {
     if (status != UserStatus::Playing) {
         user.OpponentId = 0;
         user.ResultShown = false;
+        user.Seat.Game.reset();
+        user.Seat.Token.clear();
     }
 }
 

@@ -51,16 +51,21 @@ void Lobby::HandleCommand(User& user, const std::string& name, std::string_view 
         {"refuse", &Lobby::HandleRefuse},
         {"end", &Lobby::HandleEnd},
         {"play", &Lobby::HandlePlay},
+        {"keep", &Lobby::HandleKeep},
+        {"resume", &Lobby::HandleResume},
+        {"digest", &Lobby::HandleDigest},
     };
     const auto handler = handlers.find(name);
     if (handler == handlers.end()) {
         return;
     }
     // Before a name, only the greeting's own commands count.
-    if (!user.Named() && name != "clientver" && name != "nick") {
+    if (!user.Named() && name != "clientver" && name != "nick" && name != "keep" &&
+        name != "resume") {
         return;
     }
     if (!user.Commands.TryTake(now_())) {
+        ++counters_.CommandFloodDrops;
         return;
     }
     (this->*handler->second)(user, arguments);
@@ -122,6 +127,11 @@ void Lobby::HandleInvite(User& user, std::string_view arguments) {
         Send(user, "refuse", user.Nick + ", " + EchoName(target) + " is not on this server.");
         return;
     }
+    if (invited->Seat.Absent) {
+        // Its program would refuse just so, if it could hear the invitation.
+        Send(user, "refuse", user.Nick + ", [Auto] " + invited->Nick + " is in a game already.");
+        return;
+    }
     SetStatus(user, UserStatus::Inviting);
     user.InvitedId = invited->Id;
     Send(*invited, "invite", invited->Nick + "," + user.Nick);
@@ -174,7 +184,7 @@ void Lobby::HandlePlay(User& user, std::string_view arguments) {
         user.ResultShown = false;
         opponent->ResultShown = false;
     }
-    Send(*opponent, "play", arguments);
+    RelayGameData(user, *opponent, arguments, data);
 }
 
 void Lobby::HandleChatLine(User& user, std::string_view line) {
@@ -182,7 +192,11 @@ void Lobby::HandleChatLine(User& user, std::string_view line) {
         return;
     }
     const std::string text = CleanChatLine(line);
-    if (text.empty() || !user.Chat.TryTake(now_())) {
+    if (text.empty()) {
+        return;
+    }
+    if (!user.Chat.TryTake(now_())) {
+        ++counters_.ChatFloodDrops;
         return;
     }
     // Both players' programs send the result; the lobby sees it once, as a notice.
@@ -195,6 +209,7 @@ void Lobby::HandleChatLine(User& user, std::string_view line) {
         }
         return;
     }
+    ++counters_.ChatRelays;
     SendToNamed(user.Nick + ": " + text + "\r\n");
 }
 

@@ -10,6 +10,10 @@ void EventLog::Write(std::string_view event) {
     if (out_ == nullptr) {
         return;
     }
+    if (!timestamps_) {
+        *out_ << event << '\n' << std::flush;
+        return;
+    }
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm utc{};
     gmtime_r(&now, &utc);

@@ -4,8 +4,8 @@ namespace dorvash::server {
 
 Server::Server(asio::io_context& io, ServerOptions options, EventLog& log)
     : options_(std::move(options)), log_(log), acceptor_(io), acceptRetry_(io), batchTimer_(io),
-      lobby_(
-          *this, options_.Limits, [] { return Clock::now(); }, log) {}
+      seatTimer_(io), lobby_(
+                          *this, options_.Limits, [] { return Clock::now(); }, log) {}
 
 asio::ip::tcp::endpoint Server::Listen() {
     const asio::ip::tcp::endpoint wanted(asio::ip::make_address(options_.BindAddress),
@@ -25,6 +25,7 @@ void Server::Stop() {
     acceptor_.close(ignored);
     acceptRetry_.cancel();
     batchTimer_.cancel();
+    seatTimer_.cancel();
     batched_.clear();
     // Copied: closing reaches back into the map.
     const auto connections = connections_;
@@ -73,11 +74,13 @@ void Server::Admit(asio::ip::tcp::socket socket) {
     const std::string address = peer.address().to_string();
     const std::string where = address + ":" + std::to_string(peer.port());
     if (connections_.size() >= options_.MaxClients) {
+        ++counters_.RefusedMaxClients;
         log_.Write("refused " + where + ": server full");
         return;
     }
     std::size_t& fromAddress = perAddress_[address];
     if (fromAddress >= options_.MaxPerAddress) {
+        ++counters_.RefusedMaxPerAddress;
         log_.Write("refused " + where + ": too many connections from " + address);
         return;
     }
@@ -96,6 +99,7 @@ void Server::Admit(asio::ip::tcp::socket socket) {
 void Server::Send(ConnectionId id, std::string_view bytes, Delivery delivery) {
     const auto it = connections_.find(id);
     if (it != connections_.end()) {
+        counters_.BytesOut += bytes.size();
         it->second->Send(bytes, delivery == Delivery::Batched);
     }
 }
@@ -119,6 +123,15 @@ void Server::FlushLater(std::shared_ptr<Connection> connection) {
     });
 }
 
+void Server::WakeAt(Clock::time_point when) {
+    seatTimer_.expires_at(when);
+    seatTimer_.async_wait([this](const asio::error_code& error) {
+        if (!error && !stopping_) {
+            lobby_.Expire();
+        }
+    });
+}
+
 void Server::Close(ConnectionId id, CloseMode mode, std::string_view reason) {
     const auto it = connections_.find(id);
     if (it == connections_.end()) {
@@ -132,11 +145,13 @@ void Server::Close(ConnectionId id, CloseMode mode, std::string_view reason) {
 }
 
 void Server::OnInput(ConnectionId id, std::string_view bytes) {
+    counters_.BytesIn += bytes.size();
     lobby_.Received(id, bytes);
 }
 
 void Server::OnClosed(ConnectionId id, const std::string& reason) {
     log_.Write("disconnect #" + std::to_string(id) + ": " + reason);
+    CountLimitClose(counters_, reason);
     lobby_.Disconnected(id);
     connections_.erase(id);
     const auto address = addressOf_.find(id);
@@ -147,6 +162,11 @@ void Server::OnClosed(ConnectionId id, const std::string& reason) {
         }
         addressOf_.erase(address);
     }
+}
+
+MetricsSnapshot Server::Metrics() {
+    return {connections_.size(), lobby_.NamedCount(), lobby_.GamesInProgress(), counters_,
+            lobby_.Counters()};
 }
 
 } // namespace dorvash::server

@@ -5,6 +5,7 @@
 #include "Connection.h"
 #include "Lobby.h"
 #include "Log.h"
+#include "Metrics.h"
 #include "ServerOptions.h"
 
 #include <asio.hpp>
@@ -28,8 +29,14 @@ public:
     // Stops accepting and closes every connection; io_context::run then returns.
     void Stop();
 
+    // The figures of the metrics listener.
+    MetricsSnapshot Metrics();
+    // Framed commands every new connection gets after the greeting.
+    void SetGreeting(std::string commands) { lobby_.SetGreeting(std::move(commands)); }
+
     void Send(ConnectionId id, std::string_view bytes, Delivery delivery) override;
     void Close(ConnectionId id, CloseMode mode, std::string_view reason) override;
+    void WakeAt(Clock::time_point when) override;
 
 private:
     void Accept();
@@ -46,12 +53,15 @@ private:
     // Connections with batched output, written together when the timer fires.
     asio::steady_timer batchTimer_;
     std::vector<std::shared_ptr<Connection>> batched_;
+    // Ends the waits of dropped seats.
+    asio::steady_timer seatTimer_;
     Lobby lobby_;
     std::unordered_map<ConnectionId, std::shared_ptr<Connection>> connections_;
     // Remote address and its connection count; each connection's address by id.
     std::map<std::string, std::size_t> perAddress_;
     std::unordered_map<ConnectionId, std::string> addressOf_;
     ConnectionId nextId_ = 1;
+    ServerCounters counters_;
     bool stopping_ = false;
     // One read at a time in a single thread, so one buffer serves every connection; its
     // size is also what one read can cost the others.

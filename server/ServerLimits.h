@@ -2,8 +2,14 @@
 // What one connection may cost the server; every value has a command-line option.
 
 #include <cstddef>
+#include <string_view>
 
 namespace dorvash::server {
+
+// Why a connection was closed for a limit; the metrics count closes by these.
+inline constexpr std::string_view kCommandTooLong = "command over the size limit";
+inline constexpr std::string_view kPendingTooLong = "unfinished input over the limit";
+inline constexpr std::string_view kQueueTooLong = "output queue over the limit";
 
 struct ServerLimits {
     // One command, separator to closing ")".
@@ -19,6 +25,9 @@ struct ServerLimits {
     // Chat lines: a human pace, bursts of a few lines, then one every two seconds.
     double ChatBurst = 8;
     double ChatLinesPerSecond = 0.5;
+    // How long the seat of a kept game waits for its dropped program; 0 ends such games at
+    // once, as for programs without the extension.
+    double ResumeSeconds = 120;
 };
 
 } // namespace dorvash::server

@@ -55,6 +55,12 @@ void DeferredInternetPlay::MainWindowClosing() {
     }
 }
 
+void DeferredInternetPlay::MoveCompleted() {
+    if (play_) {
+        play_->MoveCompleted();
+    }
+}
+
 void DeferredInternetPlay::ApplyClientFonts() {
     if (play_) {
         play_->ApplyClientFonts();

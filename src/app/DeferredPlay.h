@@ -32,6 +32,7 @@ public:
     void ConnectToInternet() override;
     void MainWindowClosing() override;
     void ApplyClientFonts() override;
+    void MoveCompleted() override;
 
 private:
     LateServices& services_;

@@ -27,6 +27,8 @@ struct InternetPlayContext {
     IniErrorSink* IniErrors = nullptr;
     // Colours the main window's "Player is..." label.
     std::function<void(Colour)> SideLabelColour;
+    // Folder of the settings file, when it is not AppDir (an installed copy).
+    std::string SettingsDir = {};
 };
 
 class LateServices {

@@ -68,6 +68,10 @@ public:
 
     // Saves the history of the game being abandoned, when the settings ask for it.
     virtual void WriteGameLog() = 0;
+
+    // A move has been completed and the turn has changed (not at a new game or a board
+    // transfer). Kept games compare positions here; nothing else needs it.
+    virtual void MoveCompleted() {}
 };
 
 } // namespace dorvash

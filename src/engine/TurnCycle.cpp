@@ -83,6 +83,7 @@ void Engine::RunPass() {
             AllowReturn();
         } else if (game_.GameState == kStateEndOfTurn) {
             NextTurn();
+            host_.MoveCompleted();
         }
     }
 

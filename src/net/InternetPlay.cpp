@@ -6,13 +6,13 @@
 namespace dorvash {
 
 InternetPlay::InternetPlay(Game& game, Settings& settings, Engine& engine, DialogService& dialogs,
-                           std::string appDir, IniErrorSink* iniErrors,
+                           ProgramFolders folders, IniErrorSink* iniErrors,
                            std::function<void(Colour)> sideLabelColour, QObject* parent)
-    : QObject(parent), environment_{lobby_,    game,
-                                    settings,  engine,
-                                    dialogs,   std::move(appDir),
-                                    iniErrors, std::move(sideLabelColour),
-                                    kLobbyPort} {}
+    : QObject(parent), environment_{lobby_,     game,
+                                    settings,   engine,
+                                    dialogs,    std::move(folders.AppDir),
+                                    iniErrors,  std::move(sideLabelColour),
+                                    kLobbyPort, std::move(folders.SettingsDir)} {}
 
 InternetPlay::~InternetPlay() {
     delete client_.data();
@@ -40,9 +40,16 @@ void InternetPlay::SendBoard() {
     }
 }
 
+// The engine's one raw text is the result of a won game.
 void InternetPlay::SendRawText(const std::string& text) {
     if (frmClient* client = Client()) {
-        client->AsyncSocket1.SendRawText(text);
+        client->Conversation().AnnounceResult(text);
+    }
+}
+
+void InternetPlay::MoveCompleted() {
+    if (frmClient* client = Client()) {
+        client->Conversation().MoveCompleted();
     }
 }
 
@@ -58,6 +65,10 @@ void InternetPlay::ConnectToInternet() {
         client->show();
         client->raise();
         client->activateWindow();
+        // A window whose connection has gone asks for the server again.
+        if (client->IsDead()) {
+            client->ConnectToServer();
+        }
         return;
     }
     client_ = new frmClient(environment_);

@@ -93,12 +93,10 @@ frmClient::frmClient(const ClientEnvironment& environment, QWidget* parent)
     resize(TwipsToPixels(7305, tpp), TwipsToPixels(4665, tpp) + menuBar()->sizeHint().height());
 
     connect(&AsyncSocket1, &ClientSocket::ConnectFinished, this, &frmClient::AsyncSocket1_Connect);
-    connect(&AsyncSocket1, &ClientSocket::HostNotFound, this,
-            [this](const std::string& description) {
-                ShowMessageBox(description, "", MessageIcon::None);
-            });
+    connect(&AsyncSocket1, &ClientSocket::HostNotFound, this, &frmClient::ConnectionFailed);
     connect(&AsyncSocket1, &ClientSocket::DataArrived, this, &frmClient::AsyncSocket1_Read);
-    connect(&AsyncSocket1, &ClientSocket::ClosedByPeer, this, &QWidget::close);
+    connect(&AsyncSocket1, &ClientSocket::ClosedByPeer, this, &frmClient::AsyncSocket1_Close);
+    CreateReconnect();
     Form_Load();
 }
 
@@ -129,17 +127,7 @@ void frmClient::ConnectToServer() {
     conversation_.ConnectionStarted();
     AsyncSocket1.RemoteHost = host;
     AsyncSocket1.RemotePort = env_.ServerPort;
-    const std::string failure = AsyncSocket1.Connect();
-    if (!failure.empty()) {
-        ShowMessageBox(failure, "", MessageIcon::None);
-    }
-}
-
-void frmClient::AsyncSocket1_Connect(bool peer) {
-    // On success the server speaks first.
-    if (!peer) {
-        ShowMessageBox("Could not connect.", "", MessageIcon::None);
-    }
+    StartConnecting();
 }
 
 void frmClient::AsyncSocket1_Read(const std::string& text) {
@@ -157,7 +145,7 @@ void frmClient::LoadClientPosition() {
     const double tpp = TwipsPerPixel(this);
     WindowGeometry geometry{PixelsToTwips(pos().x(), tpp), PixelsToTwips(pos().y(), tpp),
                             PixelsToTwips(width(), tpp), PixelsToTwips(height(), tpp)};
-    dorvash::LoadClientPosition(ini, env_.AppDir, geometry);
+    dorvash::LoadClientPosition(ini, SettingsDir(), geometry);
     move(TwipsToPixels(geometry.Left, tpp), TwipsToPixels(geometry.Top, tpp));
     resize(TwipsToPixels(geometry.Width, tpp), TwipsToPixels(geometry.Height, tpp));
 }
@@ -170,7 +158,7 @@ void frmClient::SaveClientPosition() {
     const double tpp = TwipsPerPixel(this);
     const WindowGeometry geometry{PixelsToTwips(pos().x(), tpp), PixelsToTwips(pos().y(), tpp),
                                   PixelsToTwips(width(), tpp), PixelsToTwips(height(), tpp)};
-    dorvash::SaveClientPosition(ini, env_.AppDir, geometry);
+    dorvash::SaveClientPosition(ini, SettingsDir(), geometry);
 }
 
 frmClient::~frmClient() = default;
@@ -241,6 +229,9 @@ void frmClient::CreateControls() {
 void frmClient::CreateMenus() {
     mnuFile = menuBar()->addMenu("&File");
     mnuFile->setObjectName("mnuFile");
+    mnuFileReconnect = mnuFile->addAction("&Reconnect", this, &frmClient::Reconnect);
+    mnuFileReconnect->setObjectName("mnuFileReconnect");
+    mnuFileReconnect->setEnabled(false);
     mnuFileExit = mnuFile->addAction("E&xit", this, &QWidget::close);
     mnuFileExit->setObjectName("mnuFileExit");
 
@@ -438,6 +429,7 @@ void frmClient::closeEvent(QCloseEvent* event) {
     if (!closed_) {
         closed_ = true;
         SaveClientPosition();
+        reconnect_.Stop();
         conversation_.WindowClosing();
         AsyncSocket1.Close();
     }

@@ -5,6 +5,7 @@
 
 #include "engine/EngineHost.h"
 #include "net/ClientSocket.h"
+#include "net/Reconnect.h"
 #include "net/protocol/LobbyClient.h"
 #include "net/protocol/LobbyView.h"
 
@@ -44,7 +45,7 @@ struct ClientEnvironment {
     Settings& Options;
     Engine& GameEngine;
     DialogService& Dialogs;
-    // Home of "servers.txt" and the settings file.
+    // Home of "servers.txt".
     std::string AppDir;
     // Reports misuse of the settings file; without one the window's position is neither read
     // nor saved.
@@ -52,6 +53,8 @@ struct ClientEnvironment {
     // Colours the main window's "Player is..." label.
     std::function<void(Colour)> SideLabelColour;
     quint16 ServerPort = kLobbyPort;
+    // Folder of the settings file, when it is not AppDir (an installed copy).
+    std::string SettingsDir = {};
 };
 
 class frmClient : public QMainWindow, public LobbyView {
@@ -66,6 +69,11 @@ public:
     void ConnectToServer();
     // The window has been closed and waits to be deleted.
     bool IsClosed() const { return closed_; }
+    // The connection has gone and is not being mended: File > Reconnect, or the main
+    // window's Connect to Internet (the server dialog), makes a new one in this window.
+    bool IsDead() const { return dead_; }
+    // File > Reconnect: the same server again.
+    void Reconnect();
 
     LobbyClient& Conversation() { return conversation_; }
 
@@ -100,6 +108,7 @@ public:
     void SetBreakEnabled(bool enabled) override;
     void CloseWindow() override;
     void SetSideLabelColour(Colour colour) override;
+    void SeatResumed(bool back) override;
     void Beep() override;
     bool FileExists(const std::string& path) const override;
     void PlaySound(const std::string& path) override;
@@ -121,7 +130,10 @@ public:
     ClientSocket AsyncSocket1;
 
     QMenu* mnuFile;
+    QAction* mnuFileReconnect;
     QAction* mnuFileExit;
+    // "Connection lost. Reconnecting in N s..." with its Cancel button.
+    ReconnectBar* Reconnecting;
     QMenu* mnuActions;
     QAction* mnuActionsInvite;
     QAction* mnuActionsBreak;
@@ -143,6 +155,9 @@ private:
     void CreateMenus();
     void Form_Load();
     void Form_Resize();
+    const std::string& SettingsDir() const {
+        return env_.SettingsDir.empty() ? env_.AppDir : env_.SettingsDir;
+    }
     void LoadClientPosition();
     void SaveClientPosition();
     void txtTX_Enter();
@@ -151,6 +166,15 @@ private:
     void mnuView_Open();
     void AsyncSocket1_Connect(bool peer);
     void AsyncSocket1_Read(const std::string& text);
+    // --- Connection trouble (frmClientConnection.cpp)
+    void CreateReconnect();
+    void StartConnecting();
+    void AsyncSocket1_Close();
+    void ConnectionFailed(const std::string& reason);
+    void TryAgainNow();
+    // The seat is given up (the wait is over, or Cancel): the window stays, dead.
+    void EndReconnecting();
+    void SetDead(bool dead);
 
     // Runs a modal question; see closeEvent.
     template <typename Ask> auto Modal(Ask ask);
@@ -163,6 +187,8 @@ private:
     std::unique_ptr<QSoundEffect> sound_;
     bool privateMode_ = false;
     bool closed_ = false;
+    bool dead_ = false;
+    ReconnectSchedule reconnect_;
     // Modal questions open on this window.
     int modalDepth_ = 0;
 };

@@ -35,6 +35,11 @@ void frmMain::SetPlayerIsColour(Colour colour) {
     QPalette palette = Label1[1]->palette();
     palette.setColor(QPalette::WindowText, ToQColor(colour));
     Label1[1]->setPalette(palette);
+    // The label keeps saying whose turn it is; the side of this machine is said above it.
+    lblLocalSide->setText(colour == kColourBlue  ? QStringLiteral("You play Blue")
+                          : colour == kColourRed ? QStringLiteral("You play Red")
+                                                 : QString());
+    lblLocalSide->setPalette(palette);
 }
 
 void frmMain::SetMessage(const std::string& text) {
@@ -113,6 +118,12 @@ void frmMain::SendGameData(const std::string& data) {
 void frmMain::SendBoard() {
     if (network_ != nullptr) {
         network_->SendBoard();
+    }
+}
+
+void frmMain::MoveCompleted() {
+    if (network_ != nullptr) {
+        network_->MoveCompleted();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "display/PictureBox.h"
 #include "engine/Engine.h"
 #include "engine/EngineHost.h"
+#include "storage/AppDir.h"
 #include "storage/GameFileCommands.h"
 #include "storage/IniFile.h"
 #include "storage/SettingsFile.h"
@@ -36,7 +37,7 @@ namespace dorvash {
 class frmMain : public QMainWindow, public EngineHost {
     Q_OBJECT
 public:
-    frmMain(Game& game, Settings& settings, DialogService& dialogs, std::string appDir,
+    frmMain(Game& game, Settings& settings, DialogService& dialogs, ProgramFolders folders,
             QWidget* parent = nullptr);
     ~frmMain() override;
 
@@ -91,6 +92,7 @@ public:
     void SendGameData(const std::string& data) override;
     void SendBoard() override;
     void SendRawText(const std::string& text) override;
+    void MoveCompleted() override;
     std::string LocalNickName() const override;
     bool FileExists(const std::string& path) const override;
     void PlaySound(const std::string& path) override;
@@ -106,6 +108,8 @@ public:
     QFrame* linBottom;
     std::array<QLabel*, 16> lblGrid{};
     std::array<QLabel*, 2> Label1{};
+    // "You play Blue" / "You play Red" during a network game, empty otherwise.
+    QLabel* lblLocalSide;
     std::array<QFrame*, 2> Line1{};
     QLabel* lblCurPlayer;
     QLabel* lblMoveStatus;
@@ -157,6 +161,7 @@ private:
     Settings& settings_;
     DialogService& dialogs_;
     std::string appDir_;
+    std::string settingsDir_;
     TwipScale scale_;
     Engine engine_;
     BoardDisplay display_;

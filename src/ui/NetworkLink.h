@@ -29,6 +29,8 @@ public:
     virtual void MainWindowClosing() = 0;
     // Re-applies the client fonts from the settings to the open client window, if any.
     virtual void ApplyClientFonts() {}
+    // A move has been completed on the board.
+    virtual void MoveCompleted() {}
 };
 
 } // namespace dorvash

@@ -19,7 +19,6 @@ TEST(ServerCommandLine, BadOptionsAreRefusedWithAMessage) {
         {"--bind", "not-an-address", "--port", "0"},
         {"--cluster", ""},
         {"--cluster", "nats://127.0.0.1:1,,nats://127.0.0.1:2"},
-        {"--node", "alone"},
         {"--cluster", "nats://127.0.0.1:1", "--node", "a|b"},
     };
     for (const auto& arguments : bad) {

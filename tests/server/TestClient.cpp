@@ -73,11 +73,21 @@ void TestClient::Send(std::string_view bytes) {
             return;
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
+        sent_ += static_cast<std::size_t>(n);
     }
 }
 
 std::string TestClient::Join(std::string_view nick) {
     Send(Cmd("clientver(2.6.4)") + Cmd("nick(" + std::string(nick) + ")") + Cmd("sendnicks()"));
+    return ReadNickNotice();
+}
+
+std::string TestClient::JoinKeeping(std::string_view nick, std::string_view token) {
+    const std::string name(nick);
+    // As the program does: resume, then nick, which changes nothing once the seat is back.
+    Send(Cmd("clientver(2.6.4)") + Cmd("keep(1)") +
+         (token.empty() ? "" : Cmd("resume(" + name + "," + std::string(token) + ")")) +
+         Cmd("nick(" + name + ")") + Cmd("sendnicks()"));
     return ReadNickNotice();
 }
 
@@ -111,6 +121,7 @@ bool TestClient::ReadSome(std::chrono::milliseconds wait) {
         return false;
     }
     input_.append(buffer, static_cast<std::size_t>(n));
+    received_ += static_cast<std::size_t>(n);
     return true;
 }
 

@@ -32,6 +32,9 @@ public:
     // clientver, nick and sendnicks, as the lobby client answers the greeting; returns the
     // name the server gives.
     std::string Join(std::string_view nick);
+    // The greeting of a program with the kept-games extension: keep(1) after clientver, and
+    // the seat's token in place of the nick command when `token` is given.
+    std::string JoinKeeping(std::string_view nick, std::string_view token = {});
     // Sends nick(wanted); returns the name the server gives.
     std::string Rename(std::string_view wanted);
 
@@ -48,6 +51,9 @@ public:
     // Waits at most `wait` for input; returns and consumes all there is.
     std::string TakeInput(std::chrono::milliseconds wait);
     const std::string& Nick() const { return nick_; }
+    // Every byte sent and received so far.
+    std::size_t SentBytes() const { return sent_; }
+    std::size_t ReceivedBytes() const { return received_; }
 
 private:
     // Reads what is there, waiting at most `wait`; false on EOF or error.
@@ -59,6 +65,8 @@ private:
     bool closed_ = false;
     std::string input_;
     std::string nick_;
+    std::size_t sent_ = 0;
+    std::size_t received_ = 0;
 };
 
 } // namespace dorvash::server::test

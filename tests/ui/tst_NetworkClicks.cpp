@@ -15,8 +15,10 @@ namespace {
 class RecordingLink : public NetworkLink {
 public:
     std::vector<std::string> GameData;
+    int MovesCompleted = 0;
 
     void SendGameData(const std::string& data) override { GameData.push_back(data); }
+    void MoveCompleted() override { ++MovesCompleted; }
     void SendBoard() override {}
     void SendRawText(const std::string&) override {}
     std::string LocalNickName() const override { return "Ann"; }
@@ -92,6 +94,13 @@ void NetworkClicksTest::localClickAfterDroppedOpponentInputIsSent() {
     QCOMPARE(fixture.Status(), QStringLiteral("Place piece"));
     QCOMPARE(game.SelPiece, int16(12));
     QCOMPARE(link.GameData, std::vector<std::string>{"M(4, 5)"});
+    QCOMPARE(link.MovesCompleted, 0);
+
+    // The end of the move reaches the link, for the digest a kept game compares.
+    PostClick(fixture.board(), fixture.Centre(4, 4));
+    fixture.Settle();
+    QCOMPARE(game.CurPlayer, kRed);
+    QCOMPARE(link.MovesCompleted, 1);
 }
 
 QTEST_MAIN(NetworkClicksTest)

@@ -59,6 +59,8 @@ public:
     virtual void CloseWindow() = 0;
     // Text colour of the main window's side label Label1(1) ("Player is...").
     virtual void SetSideLabelColour(Colour colour) = 0;
+    // After a reconnection, the server has answered for the seat: back in the game, or not.
+    virtual void SeatResumed(bool /*back*/) {}
 
     // --- Sounds
     // The system beep.

@@ -37,6 +37,8 @@ public:
 
     // What happened, in order: "send X", "raw X", "line X", "sys X", "clear users".
     std::vector<std::string> Log;
+    // The server's answers for the seat after a reconnection.
+    std::vector<bool> Resumed;
     std::vector<Box> Boxes;
     std::vector<std::string> Questions;
     int Beeps = 0;
@@ -106,6 +108,7 @@ public:
     void SetBreakEnabled(bool enabled) override { BreakEnabled = enabled; }
     void CloseWindow() override { Closed = true; }
     void SetSideLabelColour(Colour colour) override { SideLabel = colour; }
+    void SeatResumed(bool back) override { Resumed.push_back(back); }
     void Beep() override { ++Beeps; }
     bool FileExists(const std::string& path) const override {
         return ExistingFiles.count(path) != 0;

@@ -134,13 +134,6 @@ bool KvBucket::DeleteIf(const std::string& key, std::uint64_t expected) {
     return Publish(key, {}, expected, true, nullptr);
 }
 
-std::uint64_t KvBucket::Put(const std::string& key, std::string_view value) {
-    std::uint64_t revision = 0;
-    Check(kvStore_Put(&revision, store_, key.c_str(), value.data(), static_cast<int>(value.size())),
-          "writing " + key + " in " + name_);
-    return revision;
-}
-
 void KvBucket::PutNoWait(const std::string& key, std::string_view value) {
     const std::string subject = "$KV." + name_ + "." + key;
     Check(natsConnection_Publish(connection_, subject.c_str(), value.data(),

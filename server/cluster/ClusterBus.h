@@ -90,7 +90,6 @@ public:
                  std::uint64_t* revision = nullptr);
     // Deletes `key` only if its latest revision is still `expected`.
     bool DeleteIf(const std::string& key, std::uint64_t expected);
-    std::uint64_t Put(const std::string& key, std::string_view value);
     // Sends the write without waiting for it to be stored: for heartbeats, which must not
     // hold up their sender while NATS is away.
     void PutNoWait(const std::string& key, std::string_view value);

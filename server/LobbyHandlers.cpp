@@ -41,7 +41,7 @@ std::string EchoName(std::string_view name) {
 
 } // namespace
 
-void Lobby::HandleCommand(User& user, const std::string& name, std::string_view arguments) {
+bool Lobby::HandleCommand(User& user, const std::string& name, std::string_view arguments) {
     static const std::unordered_map<std::string, Handler> handlers = {
         {"clientver", &Lobby::HandleClientVer},
         {"nick", &Lobby::HandleNick},
@@ -57,18 +57,19 @@ void Lobby::HandleCommand(User& user, const std::string& name, std::string_view 
     };
     const auto handler = handlers.find(name);
     if (handler == handlers.end()) {
-        return;
+        return true;
     }
     // Before a name, only the greeting's own commands count.
     if (!user.Named() && name != "clientver" && name != "nick" && name != "keep" &&
         name != "resume") {
-        return;
+        return true;
     }
     if (!user.Commands.TryTake(now_())) {
-        ++counters_.CommandFloodDrops;
-        return;
+        ++counters_.CommandHolds;
+        return false;
     }
     (this->*handler->second)(user, arguments);
+    return true;
 }
 
 void Lobby::HandleClientVer(User& user, std::string_view arguments) {
@@ -95,10 +96,10 @@ void Lobby::HandleNick(User& user, std::string_view arguments) {
     users_.SetNick(user, nick);
     if (old.empty()) {
         log_.Write("nick #" + std::to_string(user.Id) + " " + nick);
-        const std::string added = FrameCommand(CommandText("addnick", nick + ",0"));
+        const SharedBytes added = notices_.Add(FrameCommand(CommandText("addnick", nick + ",0")));
         users_.ForEachNamed([&](User& other) {
             if (&other != &user) {
-                output_.Send(other.Id, added, Delivery::Batched);
+                output_.SendShared(other.Id, added);
             }
         });
         return;

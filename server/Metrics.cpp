@@ -101,8 +101,12 @@ std::string MetricsText(const MetricsSnapshot& s) {
           {"limit=\"max-queued\"", c.ClosedMaxQueued}}},
         {"dorvash_flood_drops_total",
          "counter",
-         "Input dropped for coming faster than its rate.",
-         {{"kind=\"command\"", l.CommandFloodDrops}, {"kind=\"chat\"", l.ChatFloodDrops}}},
+         "Chat lines dropped for coming faster than their rate.",
+         {{"kind=\"chat\"", l.ChatFloodDrops}}},
+        {"dorvash_flood_holds_total",
+         "counter",
+         "Times a connection's commands were held back for coming faster than their rate.",
+         {{"", l.CommandHolds}}},
     };
     std::string text;
     for (const Family& family : families) {

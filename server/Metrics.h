@@ -31,8 +31,8 @@ struct LobbyCounters {
     // play commands passed to an opponent, and chat lines passed to the lobby.
     std::uint64_t GameRelays = 0;
     std::uint64_t ChatRelays = 0;
-    // Input thrown away for coming faster than its rate.
-    std::uint64_t CommandFloodDrops = 0;
+    // Commands held back for coming faster than their rate, and chat lines thrown away.
+    std::uint64_t CommandHolds = 0;
     std::uint64_t ChatFloodDrops = 0;
 };
 

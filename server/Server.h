@@ -35,6 +35,8 @@ public:
     void SetGreeting(std::string commands) { lobby_.SetGreeting(std::move(commands)); }
 
     void Send(ConnectionId id, std::string_view bytes, Delivery delivery) override;
+    void SendShared(ConnectionId id, const SharedBytes& notice) override;
+    void HoldInput(ConnectionId id, Clock::duration wait) override;
     void Close(ConnectionId id, CloseMode mode, std::string_view reason) override;
     void WakeAt(Clock::time_point when) override;
 
@@ -42,9 +44,17 @@ private:
     void Accept();
     void Admit(asio::ip::tcp::socket socket);
     void OnInput(ConnectionId id, std::string_view bytes) override;
+    void OnResume(ConnectionId id) override;
+    void OnCaughtUp(ConnectionId id) override { lobby_.InputCaughtUp(id); }
     void OnClosed(ConnectionId id, const std::string& reason) override;
     asio::mutable_buffer ReadBuffer() override { return asio::buffer(readBuffer_); }
     void FlushLater(std::shared_ptr<Connection> connection) override;
+    void FlushSoon(std::shared_ptr<Connection> connection) override;
+    void OnLargeQueueDrained() override;
+    // Writes what the handlers have sent to be written at once: after the inputs that were
+    // ready together have all been handled, so that a client gets what they sent it in one
+    // write, and with no further wait.
+    void FlushSoonNow();
 
     ServerOptions options_;
     EventLog& log_;
@@ -53,6 +63,11 @@ private:
     // Connections with batched output, written together when the timer fires.
     asio::steady_timer batchTimer_;
     std::vector<std::shared_ptr<Connection>> batched_;
+    std::vector<std::shared_ptr<Connection>> soon_;
+    // Gives the heap's free pages back to the system a while after a storm's queues drained:
+    // the allocator keeps them otherwise.
+    asio::steady_timer trimTimer_;
+    bool trimPending_ = false;
     // Ends the waits of dropped seats.
     asio::steady_timer seatTimer_;
     Lobby lobby_;

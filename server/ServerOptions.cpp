@@ -98,6 +98,7 @@ std::map<std::string, OptionSetter> OptionSetters(ServerOptions& o) {
         {"max-queued", Setter(l.MaxQueuedBytes, std::size_t{1024})},
         {"command-burst", Setter(l.CommandBurst, 1.0)},
         {"command-rate", Setter(l.CommandsPerSecond, anyRate)},
+        {"flood-time", Setter(l.FloodSeconds, anyRate)},
         {"chat-burst", Setter(l.ChatBurst, 1.0)},
         {"chat-rate", Setter(l.ChatLinesPerSecond, anyRate)},
         {"resume-seconds", Setter(l.ResumeSeconds, 0.0)},
@@ -142,6 +143,8 @@ std::string ServerUsage() {
            "  --max-queued BYTES     output queued for a slow reader (default 1048576)\n"
            "  --command-burst N      commands a connection may send at once (default 192)\n"
            "  --command-rate N       commands per second after a burst (default 64)\n"
+           "  --flood-time S         seconds a connection may stay over the command rate\n"
+           "                         before it is closed (default 60)\n"
            "  --chat-burst N         chat lines a connection may send at once (default 8)\n"
            "  --chat-rate N          chat lines per second after a burst (default 0.5)\n"
            "  --resume-seconds N     how long a dropped player's seat waits (default 120)\n"
@@ -159,7 +162,8 @@ std::string ServerUsage() {
            "  --help                 show this text\n"
            "\n"
            "Prints \"listening on ADDRESS:PORT\" once it accepts connections.\n"
-           "A connection beyond a limit is closed; input beyond a rate is dropped.\n";
+           "A connection beyond a limit is closed; commands beyond their rate wait, chat\n"
+           "lines beyond theirs are dropped.\n";
 }
 
 ParsedOptions ParseServerOptions(const std::vector<std::string>& arguments,

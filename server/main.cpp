@@ -23,6 +23,9 @@
 #include <unistd.h>
 #include <vector>
 
+// The listening socket, the poller and the log, besides one descriptor per client.
+constexpr rlim_t kSpareDescriptors = 16;
+
 namespace {
 
 using namespace dorvash::server;
@@ -97,6 +100,12 @@ int main(int argc, char** argv) {
     EventLog log(&std::cerr, !UnderSystemd());
     if (!parsed.ConfigFile.empty()) {
         log.Write("configuration " + parsed.ConfigFile);
+    }
+    if (rlimit files{}; getrlimit(RLIMIT_NOFILE, &files) == 0 &&
+                        files.rlim_cur < options.MaxClients + kSpareDescriptors) {
+        log.Write("descriptor limit " + std::to_string(files.rlim_cur) + " is below max-clients " +
+                  std::to_string(options.MaxClients) +
+                  ": connections beyond it wait until others leave");
     }
     Server server(io, options, log);
     server.SetGreeting(motd.Commands);

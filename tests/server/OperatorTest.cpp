@@ -178,7 +178,7 @@ TEST_F(MetricsTest, CountsMatchAScriptedSession) {
         {"dorvash_relays_total{kind=\"game\"}", 3},
         {"dorvash_relays_total{kind=\"chat\"}", 1},
         {"dorvash_flood_drops_total{kind=\"chat\"}", 2},
-        {"dorvash_flood_drops_total{kind=\"command\"}", 0},
+        {"dorvash_flood_holds_total", 0},
         {"dorvash_refused_total{limit=\"max-per-address\"}", 1},
         {"dorvash_refused_total{limit=\"max-clients\"}", 0},
         {"dorvash_refused_total{limit=\"max-command\"}", 0},

@@ -40,6 +40,7 @@ TEST(ServerConfig, EveryCommandLineOptionIsAKey) {
         {"command-burst", "30", [](const ServerOptions& o) { return Text(o.Limits.CommandBurst); }},
         {"command-rate", "2.5",
          [](const ServerOptions& o) { return Text(o.Limits.CommandsPerSecond); }},
+        {"flood-time", "1.5", [](const ServerOptions& o) { return Text(o.Limits.FloodSeconds); }},
         {"chat-burst", "4", [](const ServerOptions& o) { return Text(o.Limits.ChatBurst); }},
         {"chat-rate", "0.25",
          [](const ServerOptions& o) { return Text(o.Limits.ChatLinesPerSecond); }},

@@ -47,6 +47,18 @@ private:
     std::vector<MemberEvent> events_;
 };
 
+// Waits at most 5 s for `text` in the node's log.
+bool LogShows(const ServerProcess& node, const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (node.Log().find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
 class MembershipTest : public ClusterTest {
 protected:
     void Watch(int natsNode) {
@@ -61,18 +73,6 @@ protected:
     std::unique_ptr<ServerProcess> StartNode(const std::string& name, const std::string& urls) {
         return std::make_unique<ServerProcess>(
             std::vector<std::string>{"--cluster", urls, "--node", name});
-    }
-
-    // Waits at most 5 s for `text` in the node's log.
-    static bool LogShows(const ServerProcess& node, const std::string& text) {
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (node.Log().find(text) == std::string::npos) {
-            if (std::chrono::steady_clock::now() >= deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return true;
     }
 
     MembershipSettings settings_;
@@ -172,13 +172,10 @@ TEST(ClusterCommandLine, OneNatsServerIsEnoughWithoutCopies) {
     }
     NatsCluster single(1);
     ServerProcess node({"--cluster", single.Url(0), "--node", "solo"});
-    const std::string log = node.Log();
-    EXPECT_NE(log.find("cluster state dorvash_names kept on one NATS server only"),
-              std::string::npos)
-        << log;
-    EXPECT_NE(log.find("joined cluster as solo via " + single.Url(0) + ", no peers"),
-              std::string::npos)
-        << log;
+    EXPECT_TRUE(LogShows(node, "cluster state dorvash_names kept on one NATS server only"))
+        << node.Log();
+    EXPECT_TRUE(LogShows(node, "joined cluster as solo via " + single.Url(0) + ", no peers"))
+        << node.Log();
 }
 
 TEST(ClusterCommandLine, AnUnreachableClusterIsAClearErrorNotAHang) {

@@ -51,11 +51,25 @@ void BM_DrawBoardFull(benchmark::State& state) {
         w.game.Jail.push_back(captured);
     }
     for (auto _ : state) {
-        w.window->DrawBoard();
+        w.window->Display().DrawBoard();
         benchmark::DoNotOptimize(w.window->Display().picBoard().constBits());
     }
 }
 BENCHMARK(BM_DrawBoardFull)->Unit(benchmark::kMicrosecond);
+
+// The redraw after a move, as the engine asks for it: a Pawn steps forward and back.
+void BM_DrawBoardAfterMove(benchmark::State& state) {
+    Window w;
+    PieceRec& pawn = w.game.Pieces[12];
+    const Fixed from = pawn.Y;
+    w.window->DrawBoard();
+    for (auto _ : state) {
+        pawn.Y = pawn.Y == from ? from - ToFixed(1) : from;
+        w.window->DrawBoard();
+        benchmark::DoNotOptimize(w.window->Display().picBoard().constBits());
+    }
+}
+BENCHMARK(BM_DrawBoardAfterMove)->Unit(benchmark::kMicrosecond);
 
 // One step of a sliding piece: restore, save, draw and show.
 void BM_AnimationTick(benchmark::State& state) {

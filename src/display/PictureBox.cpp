@@ -10,15 +10,58 @@ PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+QImage& PictureBox::Image() {
+    if (shown_ != &own_) {
+        own_ = shown_->copy();
+        shown_ = &own_;
+    }
+    return own_;
+}
+
 void PictureBox::SetImage(const QImage& image) {
-    image_ = image;
+    own_ = image;
+    shown_ = &own_;
     update();
 }
 
-void PictureBox::paintEvent(QPaintEvent*) {
+void PictureBox::ShowBuffer(const QImage& buffer) {
+    own_ = QImage();
+    shown_ = &buffer;
+    update();
+}
+
+void PictureBox::ShowBufferPart(const QImage& buffer, const QRect& changed) {
+    if (shown_ != &buffer || buffer.isNull()) {
+        ShowBuffer(buffer);
+        return;
+    }
+    if (changed.isEmpty()) {
+        return;
+    }
+    // The buffer holds device pixels of a board that may be shown scaled.
+    const double sx = double(width()) / buffer.width();
+    const double sy = double(height()) / buffer.height();
+    update(QRectF(changed.x() * sx, changed.y() * sy, changed.width() * sx, changed.height() * sy)
+               .toAlignedRect());
+}
+
+void PictureBox::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
-    painter.drawImage(0, 0, image_);
+    const QImage& image = *shown_;
+    if (image.size() == size()) {
+        if (image.width() < width() || image.height() < height()) {
+            painter.fillRect(rect(), palette().window());
+        }
+        painter.drawImage(event->rect().topLeft(), image, event->rect());
+        return;
+    }
+    // A buffer in device pixels fills the widget; on a display of 1.5 or 2 device pixels to
+    // the pixel this is a one-to-one copy.
+    painter.fillRect(event->rect(), palette().window());
+    if (!image.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(rect()), image);
+    }
 }
 
 void PictureBox::mousePressEvent(QMouseEvent* event) {

@@ -12,11 +12,18 @@ class PictureBox : public QWidget {
 public:
     explicit PictureBox(QWidget* parent = nullptr);
 
-    // The kept image; what is painted into it stays until it is replaced.
-    QImage& Image() { return image_; }
-    const QImage& Image() const { return image_; }
+    // The kept image; what is painted into it stays until it is replaced. Painting into a
+    // shown buffer first takes a copy of it, so the buffer itself stays untouched.
+    QImage& Image();
+    const QImage& Image() const { return *shown_; }
     // Replaces the kept image and schedules a repaint.
     void SetImage(const QImage& image);
+    // Shows `buffer` itself, without a copy, until the next SetImage or ShowBuffer; the
+    // buffer must outlive the box or be replaced first.
+    void ShowBuffer(const QImage& buffer);
+    // As ShowBuffer, when only `changed` (in the buffer's pixels) differs from what the box
+    // showed before: only that part is repainted.
+    void ShowBufferPart(const QImage& buffer, const QRect& changed);
     // Schedules a repaint after the kept image was painted into.
     void Refresh() { update(); }
 
@@ -30,7 +37,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QImage image_;
+    QImage own_;
+    const QImage* shown_ = &own_;
 };
 
 // The outline that marks the selected piece; it never takes the mouse from the board.

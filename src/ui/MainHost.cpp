@@ -67,7 +67,7 @@ PixelSize frmMain::BoardInnerSize() const {
 }
 
 void frmMain::DrawBoard() {
-    display_.DrawBoard();
+    display_.DrawChangedSquares();
 }
 
 void frmMain::AnimateMove(int16 slot, int16 targetX, int16 targetY) {

@@ -89,7 +89,7 @@ const QImage& BoardDisplay::Drawn(int16 side, int16 kind) {
 BoardDisplay::ShownPosition BoardDisplay::PositionToShow() {
     PrepareDrawnPictures();
     ShownPosition position;
-    position.Valid = AnimPiece == 0;
+    position.Valid = true;
     position.Dark =
         SquareColour(settings_.BoardBlackR, settings_.BoardBlackG, settings_.BoardBlackB).rgb();
     position.Light =
@@ -128,25 +128,67 @@ BoardDisplay::ShownPosition BoardDisplay::PositionToShow() {
                                          ? static_cast<qint8>(DrawnIndex(piece.Side, piece.Kind))
                                          : qint8{-1});
     }
+    if (position.Valid) {
+        PrepareTiles(position);
+    }
     return position;
 }
 
-void BoardDisplay::FillSquare(QPainter& painter, int column, int row,
-                              const ShownPosition& position) {
+void BoardDisplay::PrepareTiles(const ShownPosition& position) {
+    const std::array<QRgb, 3> colours{position.Dark, position.Light, position.Jail};
     const int size = position.Square;
-    painter.fillRect(column * size, row * size, size, size,
-                     QColor::fromRgb((column % 2) == (row % 2) ? position.Dark : position.Light));
+    for (int index = 0; index < 6; ++index) {
+        if (tilesFrom_[index] == drawn_[index].cacheKey() && tileColours_ == colours &&
+            tiles_[index][kOnDark].width() == size) {
+            continue;
+        }
+        for (int background = kOnDark; background <= kOnJail; ++background) {
+            QImage tile(size, size, QImage::Format_RGB32);
+            tile.fill(colours[background]);
+            QPainter painter(&tile);
+            painter.drawImage(0, 0, drawn_[index]);
+            tiles_[index][background] = tile;
+        }
+        tilesFrom_[index] = drawn_[index].cacheKey();
+    }
+    tileColours_ = colours;
+}
+
+void BoardDisplay::PaintSquare(QPainter& painter, int column, int row,
+                               const ShownPosition& position) {
+    const int size = position.Square;
+    const bool dark = (column % 2) == (row % 2);
+    const qint8 piece = position.Squares[row * 8 + column];
+    if (piece != 0) {
+        painter.drawImage(column * size, row * size, tiles_[piece - 1][dark ? kOnDark : kOnLight]);
+    } else {
+        painter.fillRect(column * size, row * size, size, size,
+                         QColor::fromRgb(dark ? position.Dark : position.Light));
+    }
 }
 
 void BoardDisplay::DrawJail(const ShownPosition& position) {
     const int size = position.Square;
     Resize(picJail_, kJailColumns * size, kJailRows * size);
-    picJail_.fill(position.Jail);
     QPainter painter(&picJail_);
-    for (int j = 0; j < int(position.JailSlots.size()); ++j) {
-        if (position.JailSlots[j] >= 0) {
-            painter.drawImage((j % kJailColumns) * size, (j / kJailColumns) * size,
-                              drawn_[position.JailSlots[j]]);
+    const int filled = int(position.JailSlots.size());
+    if (!position.Valid) {
+        painter.fillRect(picJail_.rect(), QColor::fromRgb(position.Jail));
+    }
+    // Tiles cover their whole cell, so each cell is written once; slots beyond the three
+    // rows would fall outside the buffer.
+    for (int j = 0; j < kJailColumns * kJailRows; ++j) {
+        const int x = (j % kJailColumns) * size;
+        const int y = (j / kJailColumns) * size;
+        const qint8 slot = j < filled ? position.JailSlots[j] : qint8{-1};
+        if (!position.Valid) {
+            if (slot >= 0) {
+                painter.drawImage(x, y, drawn_[slot]);
+            }
+        } else if (slot >= 0) {
+            painter.drawImage(x, y, tiles_[slot][kOnJail]);
+        } else {
+            painter.fillRect(x, y, size, size, QColor::fromRgb(position.Jail));
         }
     }
 }
@@ -156,24 +198,35 @@ void BoardDisplay::DrawBoard() {
     const int size = position.Square;
     Resize(picBoard_, 8 * size, 8 * size);
     {
-        // The light colour everywhere, then the dark squares over it: half the fills.
-        picBoard_.fill(position.Light);
         QPainter painter(&picBoard_);
-        for (int row = 0; row < 8; ++row) {
-            for (int column = row % 2; column < 8; column += 2) {
-                FillSquare(painter, column, row, position);
+        if (position.Valid) {
+            for (int row = 0; row < 8; ++row) {
+                for (int column = 0; column < 8; ++column) {
+                    PaintSquare(painter, column, row, position);
+                }
             }
-        }
-        for (int16 i = 1; i <= kPieceSlots; ++i) {
-            const PieceRec& piece = game_.Pieces[i];
-            if (i == AnimPiece || !PiecePictures::IsPieceKind(piece.Kind)) {
-                continue;
+        } else {
+            // Pieces between squares, on one another or beyond their squares: the light
+            // colour everywhere, the dark squares over it, then each piece blended on top.
+            painter.fillRect(picBoard_.rect(), QColor::fromRgb(position.Light));
+            for (int row = 0; row < 8; ++row) {
+                for (int column = row % 2; column < 8; column += 2) {
+                    painter.fillRect(column * size, row * size, size, size,
+                                     QColor::fromRgb(position.Dark));
+                }
             }
-            painter.drawImage(PixelOf(piece.X), PixelOf(piece.Y),
-                              drawn_[DrawnIndex(piece.Side, piece.Kind)]);
+            for (int16 i = 1; i <= kPieceSlots; ++i) {
+                const PieceRec& piece = game_.Pieces[i];
+                if (i == AnimPiece || !PiecePictures::IsPieceKind(piece.Kind)) {
+                    continue;
+                }
+                painter.drawImage(PixelOf(piece.X), PixelOf(piece.Y),
+                                  drawn_[DrawnIndex(piece.Side, piece.Kind)]);
+            }
         }
     }
     DrawJail(position);
+    bufferMatches_ = AnimPiece == 0;
     shown_ = std::move(position);
 
     if (LayoutAroundBoard) {
@@ -184,9 +237,10 @@ void BoardDisplay::DrawBoard() {
 
 void BoardDisplay::DrawChangedSquares() {
     ShownPosition position = PositionToShow();
-    const bool same = position.Valid && shown_.Valid && position.Dark == shown_.Dark &&
-                      position.Light == shown_.Light && position.Jail == shown_.Jail &&
-                      position.Square == shown_.Square && position.Pictures == shown_.Pictures &&
+    const bool same = bufferMatches_ && position.Valid && shown_.Valid &&
+                      position.Dark == shown_.Dark && position.Light == shown_.Light &&
+                      position.Jail == shown_.Jail && position.Square == shown_.Square &&
+                      position.Pictures == shown_.Pictures &&
                       picBoard_.width() == 8 * position.Square;
     if (!same) {
         DrawBoard();
@@ -198,15 +252,10 @@ void BoardDisplay::DrawChangedSquares() {
         QPainter painter(&picBoard_);
         for (int row = 0; row < 8; ++row) {
             for (int column = 0; column < 8; ++column) {
-                const qint8 now = position.Squares[row * 8 + column];
-                if (now == shown_.Squares[row * 8 + column]) {
-                    continue;
+                if (position.Squares[row * 8 + column] != shown_.Squares[row * 8 + column]) {
+                    PaintSquare(painter, column, row, position);
+                    changed |= QRect(column * size, row * size, size, size);
                 }
-                FillSquare(painter, column, row, position);
-                if (now != 0) {
-                    painter.drawImage(column * size, row * size, drawn_[now - 1]);
-                }
-                changed |= QRect(column * size, row * size, size, size);
             }
         }
     }
@@ -249,7 +298,7 @@ void BoardDisplay::DrawPiece(int16 i, int x, int y) {
     if (!PiecePictures::IsPieceKind(piece.Kind)) {
         return;
     }
-    shown_.Valid = false;
+    bufferMatches_ = false;
     QPainter painter(&picBoard_);
     painter.drawImage(x, y, Drawn(piece.Side, piece.Kind));
 }

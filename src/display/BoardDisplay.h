@@ -75,6 +75,8 @@ public:
 private:
     // What the buffers show, to find the squares a redraw must paint.
     struct ShownPosition {
+        // Every piece stands on a whole square of its own and no picture reaches beyond its
+        // square: each square is then one picture on one colour.
         bool Valid = false;
         QRgb Dark = 0;
         QRgb Light = 0;
@@ -88,9 +90,13 @@ private:
     // The position as the buffers would show it; Valid is false when a piece stands between
     // squares, two share one, or a picture reaches beyond its square.
     ShownPosition PositionToShow();
-    void FillSquare(QPainter& painter, int column, int row, const ShownPosition& position);
+    // Paints square (column, row, from 0) as `position` holds it, from the tiles.
+    void PaintSquare(QPainter& painter, int column, int row, const ShownPosition& position);
     void DrawJail(const ShownPosition& position);
     void PrepareDrawnPictures();
+    // Each picture composed once onto the dark squares, the light ones and the jail: a square
+    // with a piece is then one plain copy instead of a blend.
+    void PrepareTiles(const ShownPosition& position);
     void PlaceShape1();
 
     const Game& game_;
@@ -107,7 +113,13 @@ private:
     std::array<QImage, 6> drawn_;
     std::array<qint64, 6> drawnFrom_{};
     int drawnSquare_ = 0;
+    enum Background { kOnDark, kOnLight, kOnJail };
+    std::array<std::array<QImage, 3>, 6> tiles_;
+    std::array<qint64, 6> tilesFrom_{};
+    std::array<QRgb, 3> tileColours_{};
     ShownPosition shown_;
+    // The board buffer holds shown_ exactly; an animation step breaks that.
+    bool bufferMatches_ = false;
 };
 
 // The colours of a zone display: red for a Master's zone, yellow for an Officer's.

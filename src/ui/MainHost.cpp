@@ -75,6 +75,10 @@ void frmMain::AnimateMove(int16 slot, int16 targetX, int16 targetY) {
     SetGameCommandsEnabled(false);
     animation_.AnimateMove(slot, targetX, targetY);
     SetGameCommandsEnabled(true);
+    if (fitPending_) {
+        fitPending_ = false;
+        FitBoardToWindow();
+    }
 }
 
 void frmMain::MarkZoneSquare(int16 column, int16 row, int16 kind) {

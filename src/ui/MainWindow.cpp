@@ -1,5 +1,7 @@
 #include "ui/MainWindow.h"
 
+#include "ui/MainDesign.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
@@ -10,12 +12,11 @@ namespace dorvash {
 
 namespace {
 
-// The window's design: inner area in twips and its fonts.
-// The status column is wider than its original 1275 twips: the fonts on hand are wider
-// than the ones it was drawn for, and the start-of-game message must fit.
-constexpr int kStatusWidth = 1800;
-constexpr int kInnerWidth = 5700 - 1275 + kStatusWidth;
-constexpr int kInnerHeight = 5805;
+using design::kInnerHeight;
+using design::kInnerWidth;
+using design::kStatusWidth;
+
+// The window's fonts.
 constexpr double kWindowFontPoints = 8.25;
 constexpr double kStatusFontPoints = 9.75;
 
@@ -89,6 +90,7 @@ frmMain::~frmMain() {
 void frmMain::CreateControls() {
     auto* central = new QWidget(this);
     setCentralWidget(central);
+    central->installEventFilter(this);
 
     picDisplay->setParent(central);
     picDisplay->setObjectName(QStringLiteral("picDisplay"));

@@ -136,6 +136,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The board follows the size of the window's inner area.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The zone commands' message box, kept off the board that shows the zone.
@@ -144,6 +146,11 @@ private:
     void CreateMenus();
     void LayoutAroundBoard();
     void GrowToFitControls();
+    // The largest square with which the board, the jail and the columns beside them fit the
+    // inner area, never below the picture size.
+    int FittingSquareSize() const;
+    // Redraws the board at the fitting square size when that changed.
+    void FitBoardToWindow();
     void SetGameCommandsEnabled(bool enabled);
 
     void mnuFileInternet_Click();
@@ -171,6 +178,9 @@ private:
     NetworkLink* network_ = nullptr;
     std::function<void()> optionsCommand_;
     bool closed_ = false;
+    // A resize during a slide waits for its end: the slide keeps the squares it started with.
+    bool fitPending_ = false;
+    bool fitting_ = false;
 };
 
 } // namespace dorvash

@@ -31,7 +31,7 @@ struct WindowFixture {
 
     // Centre of square (column, row) on the visible board.
     QPoint Centre(int column, int row) const {
-        const int size = window->Display().PieceSize();
+        const int size = window->Display().SquareSize();
         return {(column - 1) * size + size / 2, (row - 1) * size + size / 2};
     }
 

@@ -33,6 +33,7 @@ void Program::StartUp() {
         game_, settings_, window->GameEngine(), dialogs_, appDir_, &iniErrors_,
         [window](Colour colour) { window->SetPlayerIsColour(colour); });
     window->SetNetworkLink(internet_.get());
+    internet_->SetMayReplaceGame([window] { return window->OfferToSaveGame(); });
     InstallOptionsCommand(*window, dialogs_, [this] { internet_->ApplyClientFonts(); });
     WindowGeometry geometry = window_->GeometryTwips();
     LoadPosition(ini, appDir_, geometry);

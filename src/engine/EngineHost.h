@@ -68,6 +68,9 @@ public:
 
     // Saves the history of the game being abandoned, when the settings ask for it.
     virtual void WriteGameLog() = 0;
+
+    // The game has just been won; `result` is the announcement shown in the message label.
+    virtual void GameEnded(const std::string& result) { (void)result; }
 };
 
 } // namespace dorvash

@@ -25,6 +25,8 @@ public:
     frmClient* Client() const;
     // Re-applies the client fonts from the settings to the open lobby window.
     void ApplyClientFonts();
+    // Asked before an accepted invitation replaces the game on the board.
+    void SetMayReplaceGame(std::function<bool()> ask) { mayReplaceGame_ = std::move(ask); }
     // The lobby server's port; tests use a server on a port of the system's choice.
     void SetServerPort(quint16 port) { environment_.ServerPort = port; }
 
@@ -41,6 +43,7 @@ public:
 private:
     LobbyState lobby_;
     ClientEnvironment environment_;
+    std::function<bool()> mayReplaceGame_;
     QPointer<frmClient> client_;
 };
 

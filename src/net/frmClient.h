@@ -65,6 +65,8 @@ public:
     bool IsClosed() const { return closed_; }
 
     LobbyClient& Conversation() { return conversation_; }
+    // Asked before an accepted invitation replaces the game on the board; none lets it.
+    void SetMayReplaceGame(std::function<bool()> ask) { mayReplaceGame_ = std::move(ask); }
 
     // --- Properties of the window
     const std::string& NickName() const { return conversation_.NickName(); }
@@ -88,6 +90,7 @@ public:
     void ShowMessageBox(const std::string& text, const std::string& title,
                         MessageIcon icon) override;
     bool AskYesNo(const std::string& text, const std::string& title) override;
+    bool MayReplaceGame() override;
     std::string AskText(const std::string& prompt, const std::string& title,
                         const std::string& defaultText) override;
     void FocusChatInput() override;
@@ -152,6 +155,7 @@ private:
     template <typename Ask> auto Modal(Ask ask);
 
     ClientEnvironment env_;
+    std::function<bool()> mayReplaceGame_;
     LobbyClient conversation_;
     std::unique_ptr<QSoundEffect> sound_;
     bool privateMode_ = false;

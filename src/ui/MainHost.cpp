@@ -4,10 +4,12 @@
 #include "display/TransparentDraw.h"
 #include "storage/FileExists.h"
 #include "storage/GameLog.h"
+#include "ui/GameEndDialog.h"
 #include "ui/ReturnDialog.h"
 #include "ui/Text.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QUrl>
 
 namespace dorvash {
@@ -103,6 +105,7 @@ void frmMain::HistoryAdded(const std::string& line) {
 
 void frmMain::HistoryCleared() {
     lstHistory->clear();
+    savedHistory_.clear();
 }
 
 void frmMain::SetCaption(const std::string& text) {
@@ -143,6 +146,61 @@ void frmMain::PlaySound(const std::string& path) {
 void frmMain::WriteGameLog() {
     // A log that cannot be written is not worth stopping a new game for.
     (void)dorvash::WriteGameLog(game_, settings_, appDir_);
+}
+
+void frmMain::GameEnded(const std::string& result) {
+    if (!IsOn(settings_.GameEndDialog)) {
+        return;
+    }
+    // After the pass that ended the game, so the final position is on the screen first.
+    QTimer::singleShot(0, this, [this, text = Qs(result)] { ShowGameEnd(text); });
+}
+
+void frmMain::ShowGameEnd(const QString& result) {
+    if (closed_) {
+        return;
+    }
+    frmGameEnd dialog(result, this);
+    switch (dialogs_.Exec(dialog)) {
+    case frmGameEnd::kNewGame:
+        // The game is over and the user chose to leave it: no question about saving.
+        engine_.NewGame();
+        break;
+    case frmGameEnd::kSaveGame:
+        MarkSaved(fileCommands_.SaveGame());
+        break;
+    default:
+        break;
+    }
+}
+
+bool frmMain::HasUnsavedMoves() const {
+    return !game_.History.empty() && game_.History != savedHistory_;
+}
+
+void frmMain::MarkSaved(bool saved) {
+    if (saved) {
+        savedHistory_ = game_.History;
+    }
+}
+
+bool frmMain::OfferToSaveGame() {
+    if (!IsOn(settings_.AskToSaveGame) || !HasUnsavedMoves() || game_.Animating) {
+        return true;
+    }
+    switch (dialogs_.MessageBox(this, QStringLiteral("Save the current game first?"),
+                                DialogService::Buttons::SaveDiscardCancel,
+                                DialogService::Icon::Question)) {
+    case DialogService::Answer::Yes: {
+        const bool saved = fileCommands_.SaveGame();
+        MarkSaved(saved);
+        return saved;
+    }
+    case DialogService::Answer::No:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void frmMain::AskToClearZone() {

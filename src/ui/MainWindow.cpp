@@ -185,6 +185,10 @@ void frmMain::ApplyGeometryTwips(const WindowGeometry& geometry) {
 
 void frmMain::closeEvent(QCloseEvent* event) {
     if (!closed_) {
+        if (!OfferToSaveGame()) {
+            event->ignore();
+            return;
+        }
         Form_QueryUnload();
         Form_Unload();
     }

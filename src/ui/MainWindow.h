@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace dorvash {
 
@@ -64,6 +65,12 @@ public:
     // The text colour of "Player is...": the local side's in a network game, else black.
     void SetPlayerIsColour(Colour colour);
 
+    // The game on the board has moves that no saved or loaded file holds.
+    bool HasUnsavedMoves() const;
+    // Before the game on the board gives way to another: with unsaved moves, asks "Save the
+    // current game first?". False keeps the game: Cancel, or a save that did not happen.
+    bool OfferToSaveGame();
+
     void LayoutHistory();
     void ShowGridLabels();
     void LoadPiecePictures();
@@ -93,6 +100,7 @@ public:
     bool FileExists(const std::string& path) const override;
     void PlaySound(const std::string& path) override;
     void WriteGameLog() override;
+    void GameEnded(const std::string& result) override;
 
     // --- Controls
     PictureBox* picDisplay;
@@ -152,6 +160,10 @@ private:
     // Redraws the board at the fitting square size when that changed.
     void FitBoardToWindow();
     void SetGameCommandsEnabled(bool enabled);
+    // The game-end dialog: a new game, saving this one, or nothing.
+    void ShowGameEnd(const QString& result);
+    // A save, save-as or load that happened: the board's moves are in a file now.
+    void MarkSaved(bool saved);
 
     void mnuFileInternet_Click();
     void mnuOptions_Show();
@@ -178,6 +190,8 @@ private:
     NetworkLink* network_ = nullptr;
     std::function<void()> optionsCommand_;
     bool closed_ = false;
+    // The history lines as the last saved or loaded file holds them.
+    std::vector<std::string> savedHistory_;
     // A resize during a slide waits for its end: the slide keeps the squares it started with.
     bool fitPending_ = false;
     bool fitting_ = false;

@@ -19,6 +19,10 @@ namespace dorvash::testing {
 struct WindowFixture {
     explicit WindowFixture(bool animate = false) {
         settings.AnimateMoves = animate ? -1 : 0;
+        // The save question and the game-end dialog have tests of their own; elsewhere the
+        // window plays as it did before them.
+        settings.AskToSaveGame = 0;
+        settings.GameEndDialog = 0;
         appDir = QFile::encodeName(folder.path()).toStdString() + "/";
         window = std::make_unique<frmMain>(game, settings, observed, appDir);
         window->show();

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -90,6 +91,7 @@ private slots:
     void shippedSchemeReachesTheBoard_data();
     void shippedSchemeReachesTheBoard();
     void cancelledSchemeLeavesTheBoard();
+    void boardColoursAndSafetyNetsFromThePlayPage();
     void transcriptFontReachesExistingText_data();
     void transcriptFontReachesExistingText();
 };
@@ -112,6 +114,39 @@ void tst_OptionsInWindow::historyAndGridLabelsFollowAtOnce() {
     QVERIFY(game.Window->lstHistory->geometry().right() < game.Window->width());
     // The settings file is written when the game window closes, not here.
     QVERIFY(!QFileInfo::exists(game.Sandbox.Path(QStringLiteral("dorvash.ini"))));
+}
+
+// The Play page shows the square colours kept in [BoardBlack] and [BoardWhite], changes
+// them on the board, and switches the save question off.
+void tst_OptionsInWindow::boardColoursAndSafetyNetsFromThePlayPage() {
+    GameWindow game;
+    game.settings.BoardWhiteR = 300; // a hand-edited part the board shows as 255
+    game.settings.BoardWhiteG = 250;
+    game.settings.BoardWhiteB = 240;
+    InstallOptionsCommand(*game.Window, game.Dialogs);
+    QColor darkShown;
+    QColor lightShown;
+    bool askTicked = false;
+    game.Dialogs.ColourAnswers.push_back(QColor(40, 90, 60));
+    game.RunOptions([&](frmClientOptions& options) {
+        darkShown = options.txtBoardColour[0]->palette().color(QPalette::Base);
+        lightShown = options.txtBoardColour[1]->palette().color(QPalette::Base);
+        askTicked = options.chkSafetyOptions[0]->isChecked();
+        Click(options.btnBoardColour[0]);
+        Tick(options.chkSafetyOptions[0]);
+    });
+    QCOMPARE(game.Dialogs.Unanswered, 0);
+    QCOMPARE(darkShown, QColor(0, 0, 0));
+    QCOMPARE(lightShown, QColor(255, 250, 240));
+    QVERIFY(askTicked);
+    QCOMPARE(game.settings.BoardBlackR, 40);
+    QCOMPARE(game.settings.BoardBlackG, 90);
+    QCOMPARE(game.settings.BoardBlackB, 60);
+    QCOMPARE(game.settings.BoardWhiteR, 300); // untouched colours keep their file values
+    QCOMPARE(game.settings.AskToSaveGame, 0);
+    QCOMPARE(game.settings.GameEndDialog, -1);
+    // (1, 1) is a dark square, empty at the start.
+    QCOMPARE(game.Window->Display().picBoard().pixel(2, 2), qRgb(40, 90, 60));
 }
 
 void tst_OptionsInWindow::shippedSchemeReachesTheBoard_data() {

@@ -129,6 +129,32 @@ void frmClientOptions::BuildPlayPage(QGroupBox* frame) {
         connect(box, &QCheckBox::clicked, this, [this, i] { chkPlayOptions_Click(i); });
         chkPlayOptions[static_cast<std::size_t>(i)] = box;
     }
+    const char* const safety[2] = {"Offer To Save A Game Before It Is Replaced",
+                                   "Show A Dialog At The End Of A Game"};
+    for (int i = 0; i < 2; ++i) {
+        auto* box = new QCheckBox(QString::fromLatin1(safety[i]), frame);
+        box->setObjectName(Indexed("chkSafetyOptions", i));
+        PlaceTwips(box, 180, 1860 + 300 * i, 4095, 255);
+        connect(box, &QCheckBox::clicked, this, [this, i] { chkSafetyOptions_Click(i); });
+        chkSafetyOptions[static_cast<std::size_t>(i)] = box;
+    }
+    // The square colours kept in [BoardBlack] and [BoardWhite].
+    const char* const squares[2] = {"Colour of the dark squares", "Colour of the light squares"};
+    for (int i = 0; i < 2; ++i) {
+        const int top = 2580 + 660 * i;
+        auto* label = new QLabel(QString::fromLatin1(squares[i]), frame);
+        label->setObjectName(Indexed("lblBoardColour", i));
+        PlaceTwips(label, 180, top, 4755, 240);
+        QLineEdit* box = MakeShowBox(frame, Indexed("txtBoardColour", i));
+        PlaceTwips(box, 180, top + 240, 3375, 375);
+        txtBoardColour[static_cast<std::size_t>(i)] = box;
+        QPushButton* button =
+            MakeButton(frame, Indexed("btnBoardColour", i), QStringLiteral("Change"));
+        PlaceTwips(button, 3660, top + 240, 1215, 375);
+        button->setAccessibleName(QString::fromLatin1(squares[i]));
+        connect(button, &QPushButton::clicked, this, [this, i] { btnBoardColour_Click(i); });
+        btnBoardColour[static_cast<std::size_t>(i)] = button;
+    }
 }
 
 void frmClientOptions::BuildChatPage(QGroupBox* frame) {

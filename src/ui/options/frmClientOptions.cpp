@@ -66,6 +66,19 @@ std::int32_t frmClientOptions::SampleColor(int i) const {
 void frmClientOptions::SetSampleColor(int i, std::int32_t colour) {
     SetSlot(SampleColor_, i, colour);
 }
+std::int16_t frmClientOptions::SafetyOptions(int i) const {
+    return SlotValue(SafetyOptions_, i);
+}
+void frmClientOptions::SetSafetyOptions(int i, std::int16_t flag) {
+    SetSlot(SafetyOptions_, i, flag);
+}
+std::int32_t frmClientOptions::BoardColour(int i) const {
+    return SlotValue(BoardColour_, i);
+}
+void frmClientOptions::SetBoardColour(int i, std::int32_t colour) {
+    SetSlot(BoardColour_, i, colour);
+}
+
 std::int16_t frmClientOptions::PlayOptions(int i) const {
     return SlotValue(PlayOptions_, i);
 }
@@ -109,6 +122,11 @@ void frmClientOptions::Form_Load() {
     {
         const QSignalBlocker quiet(chkSounds[0]);
         chkSounds[0]->setChecked(PlaySounds_[0] == -1);
+    }
+    for (int i = 0; i < 2; ++i) {
+        const QSignalBlocker quiet(chkSafetyOptions[i]);
+        chkSafetyOptions[i]->setChecked(SafetyOptions_[i] == -1);
+        ShowBoardColour(i);
     }
     for (int i = 0; i < 3; ++i) {
         ShowSound(i);
@@ -175,6 +193,13 @@ void frmClientOptions::ShowSampleColour(int j) {
     QLineEdit* box = txtSample[static_cast<std::size_t>(j)];
     QPalette palette = box->palette();
     palette.setColor(QPalette::Text, ColourFromValue(SampleColor_[static_cast<std::size_t>(j)]));
+    box->setPalette(palette);
+}
+
+void frmClientOptions::ShowBoardColour(int i) {
+    QLineEdit* box = txtBoardColour[static_cast<std::size_t>(i)];
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, ColourFromValue(BoardColour_[static_cast<std::size_t>(i)]));
     box->setPalette(palette);
 }
 

@@ -72,7 +72,7 @@ void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
     emit MouseReleased(event->button(), event->position());
 }
 
-SelectionOutline::SelectionOutline(QWidget* parent) : QWidget(parent) {
+SelectionOutline::SelectionOutline(QWidget* parent, QColor ring) : QWidget(parent), ring_(ring) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
 }
@@ -81,7 +81,7 @@ void SelectionOutline::paintEvent(QPaintEvent*) {
     // Two rings, so that the mark reads on dark and on light squares alike.
     QPainter painter(this);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(255, 215, 0), 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setPen(QPen(ring_, 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
     painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
     painter.setPen(QPen(Qt::black, 1));
     painter.drawRect(rect().adjusted(2, 2, -3, -3));

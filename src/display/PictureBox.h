@@ -41,14 +41,18 @@ private:
     const QImage* shown_ = &own_;
 };
 
-// The outline that marks the selected piece; it never takes the mouse from the board.
+// The outline that marks the selected piece (or, in another colour, a square of the last
+// move); it never takes the mouse from the board.
 class SelectionOutline : public QWidget {
     Q_OBJECT
 public:
-    explicit SelectionOutline(QWidget* parent = nullptr);
+    explicit SelectionOutline(QWidget* parent = nullptr, QColor ring = QColor(255, 215, 0));
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor ring_;
 };
 
 } // namespace dorvash

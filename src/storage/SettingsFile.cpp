@@ -63,6 +63,8 @@ const std::vector<SettingSection>& OptionSections() {
              {"Nickname", &Settings::Nickname},
              {"AskToSaveGame", &Settings::AskToSaveGame, true},
              {"GameEndDialog", &Settings::GameEndDialog, true},
+             {"LastMoveOutline", &Settings::LastMoveOutline, true},
+             {"SeeThroughZones", &Settings::SeeThroughZones, true},
          }},
         {"Sounds",
          {

@@ -5,6 +5,7 @@
 #include "storage/FileExists.h"
 #include "storage/GameLog.h"
 #include "ui/GameEndDialog.h"
+#include "ui/LastMove.h"
 #include "ui/ReturnDialog.h"
 #include "ui/Text.h"
 
@@ -70,6 +71,7 @@ PixelSize frmMain::BoardInnerSize() const {
 
 void frmMain::DrawBoard() {
     display_.DrawChangedSquares();
+    ShowLastMove();
 }
 
 void frmMain::AnimateMove(int16 slot, int16 targetX, int16 targetY) {
@@ -101,11 +103,13 @@ int16 frmMain::AskReturnChoice(int16 side) {
 void frmMain::HistoryAdded(const std::string& line) {
     lstHistory->addItem(Qs(line));
     lstHistory->setCurrentRow(lstHistory->count() - 1);
+    ShowLastMove();
 }
 
 void frmMain::HistoryCleared() {
     lstHistory->clear();
     savedHistory_.clear();
+    ShowLastMove();
 }
 
 void frmMain::SetCaption(const std::string& text) {
@@ -171,6 +175,21 @@ void frmMain::ShowGameEnd(const QString& result) {
         break;
     default:
         break;
+    }
+}
+
+void frmMain::ShowLastMove() {
+    std::vector<BoardSquare> squares;
+    if (IsOn(settings_.LastMoveOutline)) {
+        squares = LastMoveSquares(game_.History);
+    }
+    const int size = display_.SquareSize();
+    for (std::size_t i = 0; i < shpLastMove.size(); ++i) {
+        if (i < squares.size()) {
+            shpLastMove[i]->setGeometry((squares[i].X - 1) * size, (squares[i].Y - 1) * size, size,
+                                        size);
+        }
+        shpLastMove[i]->setVisible(i < squares.size());
     }
 }
 

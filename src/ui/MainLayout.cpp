@@ -73,6 +73,7 @@ void frmMain::LayoutAroundBoard() {
     centralWidget()->setMinimumSize(scale_.PixelsX(design::kAroundBoardWidth) + 8 * pictures,
                                     scale_.PixelsY(design::kAroundBoardHeight) + 11 * pictures);
     GrowToFitControls();
+    ShowLastMove();
 }
 
 int frmMain::FittingSquareSize() const {

@@ -96,8 +96,14 @@ void frmMain::CreateControls() {
     picDisplay->setObjectName(QStringLiteral("picDisplay"));
     picDisplayJail->setParent(central);
     picDisplayJail->setObjectName(QStringLiteral("picDisplayJail"));
+    for (std::size_t i = 0; i < shpLastMove.size(); ++i) {
+        shpLastMove[i] = new SelectionOutline(picDisplay, QColor(0, 170, 255));
+        shpLastMove[i]->setObjectName(QStringLiteral("shpLastMove%1").arg(i));
+        shpLastMove[i]->hide();
+    }
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->hide();
+    Shape1->raise();
 
     linLeft = Line(central, "linLeft");
     linRight = Line(central, "linRight");

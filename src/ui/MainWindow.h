@@ -106,6 +106,8 @@ public:
     PictureBox* picDisplay;
     PictureBox* picDisplayJail;
     SelectionOutline* Shape1;
+    // The from- and to-squares of the last move and the square of a return after it.
+    std::array<SelectionOutline*, 3> shpLastMove{};
     QFrame* linLeft;
     QFrame* linRight;
     QFrame* linTop;
@@ -160,6 +162,8 @@ private:
     // Redraws the board at the fitting square size when that changed.
     void FitBoardToWindow();
     void SetGameCommandsEnabled(bool enabled);
+    // Places the last move's outlines from the history, when the settings ask for them.
+    void ShowLastMove();
     // The game-end dialog: a new game, saving this one, or nothing.
     void ShowGameEnd(const QString& result);
     // A save, save-as or load that happened: the board's moves are in a file now.

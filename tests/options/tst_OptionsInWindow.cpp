@@ -131,9 +131,9 @@ void tst_OptionsInWindow::boardColoursAndSafetyNetsFromThePlayPage() {
     game.RunOptions([&](frmClientOptions& options) {
         darkShown = options.txtBoardColour[0]->palette().color(QPalette::Base);
         lightShown = options.txtBoardColour[1]->palette().color(QPalette::Base);
-        askTicked = options.chkSafetyOptions[0]->isChecked();
+        askTicked = options.chkMoreOptions[0]->isChecked();
         Click(options.btnBoardColour[0]);
-        Tick(options.chkSafetyOptions[0]);
+        Tick(options.chkMoreOptions[0]);
     });
     QCOMPARE(game.Dialogs.Unanswered, 0);
     QCOMPARE(darkShown, QColor(0, 0, 0));

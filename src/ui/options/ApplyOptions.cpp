@@ -20,8 +20,9 @@ void Run(const std::function<void()>& step) {
 constexpr std::array<std::int16_t Settings::*, 5> kPlayOptions{
     &Settings::AnimateMoves, &Settings::GridLabels, &Settings::ZOCRight, &Settings::History,
     &Settings::AutoSaveLog};
-constexpr std::array<std::int16_t Settings::*, 2> kSafetyOptions{&Settings::AskToSaveGame,
-                                                                 &Settings::GameEndDialog};
+constexpr std::array<std::int16_t Settings::*, 4> kMoreOptions{
+    &Settings::AskToSaveGame, &Settings::GameEndDialog, &Settings::LastMoveOutline,
+    &Settings::SeeThroughZones};
 // The red, green and blue parts of the dark and the light squares.
 using ColourParts = std::array<std::int16_t Settings::*, 3>;
 constexpr std::array<ColourParts, 2> kBoardColours{{
@@ -47,9 +48,11 @@ void CopyIn(const Settings& s, frmClientOptions& dlg) {
     for (int i = 0; i < 5; ++i) {
         dlg.SetPlayOptions(i, s.*kPlayOptions[static_cast<std::size_t>(i)]);
     }
+    for (int i = 0; i < 4; ++i) {
+        dlg.SetMoreOptions(i, s.*kMoreOptions[static_cast<std::size_t>(i)]);
+    }
     for (int i = 0; i < 2; ++i) {
         const auto slot = static_cast<std::size_t>(i);
-        dlg.SetSafetyOptions(i, s.*kSafetyOptions[slot]);
         // A hand-edited part outside 0..255 shows as the board draws it.
         const ColourParts& parts = kBoardColours[slot];
         const auto part = [&](int k) { return std::clamp<int>(s.*parts[k], 0, 255); };
@@ -78,9 +81,11 @@ void CopyBackPlayOptions(const frmClientOptions& dlg, Settings& s) {
     for (int i = 0; i < 5; ++i) {
         s.*kPlayOptions[static_cast<std::size_t>(i)] = dlg.PlayOptions(i);
     }
+    for (int i = 0; i < 4; ++i) {
+        s.*kMoreOptions[static_cast<std::size_t>(i)] = dlg.MoreOptions(i);
+    }
     for (int i = 0; i < 2; ++i) {
         const auto slot = static_cast<std::size_t>(i);
-        s.*kSafetyOptions[slot] = dlg.SafetyOptions(i);
         const std::int32_t colour = dlg.BoardColour(i);
         const ColourParts& parts = kBoardColours[slot];
         // Parts that did not change keep a hand-edited value the board clamps anyway.

@@ -45,9 +45,9 @@ void frmClientOptions::chkPlayOptions_Click(int i) {
         chkPlayOptions[static_cast<std::size_t>(i)]->isChecked() ? -1 : 0;
 }
 
-void frmClientOptions::chkSafetyOptions_Click(int i) {
-    SafetyOptions_[static_cast<std::size_t>(i)] =
-        chkSafetyOptions[static_cast<std::size_t>(i)]->isChecked() ? -1 : 0;
+void frmClientOptions::chkMoreOptions_Click(int i) {
+    MoreOptions_[static_cast<std::size_t>(i)] =
+        chkMoreOptions[static_cast<std::size_t>(i)]->isChecked() ? -1 : 0;
 }
 
 void frmClientOptions::chkSounds_Click(int i) {

@@ -129,19 +129,20 @@ void frmClientOptions::BuildPlayPage(QGroupBox* frame) {
         connect(box, &QCheckBox::clicked, this, [this, i] { chkPlayOptions_Click(i); });
         chkPlayOptions[static_cast<std::size_t>(i)] = box;
     }
-    const char* const safety[2] = {"Offer To Save A Game Before It Is Replaced",
-                                   "Show A Dialog At The End Of A Game"};
-    for (int i = 0; i < 2; ++i) {
-        auto* box = new QCheckBox(QString::fromLatin1(safety[i]), frame);
-        box->setObjectName(Indexed("chkSafetyOptions", i));
+    const char* const more[4] = {"Offer To Save A Game Before It Is Replaced",
+                                 "Show A Dialog At The End Of A Game", "Outline The Last Move",
+                                 "See-Through Zones With Patterns"};
+    for (int i = 0; i < 4; ++i) {
+        auto* box = new QCheckBox(QString::fromLatin1(more[i]), frame);
+        box->setObjectName(Indexed("chkMoreOptions", i));
         PlaceTwips(box, 180, 1860 + 300 * i, 4095, 255);
-        connect(box, &QCheckBox::clicked, this, [this, i] { chkSafetyOptions_Click(i); });
-        chkSafetyOptions[static_cast<std::size_t>(i)] = box;
+        connect(box, &QCheckBox::clicked, this, [this, i] { chkMoreOptions_Click(i); });
+        chkMoreOptions[static_cast<std::size_t>(i)] = box;
     }
     // The square colours kept in [BoardBlack] and [BoardWhite].
     const char* const squares[2] = {"Colour of the dark squares", "Colour of the light squares"};
     for (int i = 0; i < 2; ++i) {
-        const int top = 2580 + 660 * i;
+        const int top = 3180 + 660 * i;
         auto* label = new QLabel(QString::fromLatin1(squares[i]), frame);
         label->setObjectName(Indexed("lblBoardColour", i));
         PlaceTwips(label, 180, top, 4755, 240);

@@ -66,11 +66,11 @@ std::int32_t frmClientOptions::SampleColor(int i) const {
 void frmClientOptions::SetSampleColor(int i, std::int32_t colour) {
     SetSlot(SampleColor_, i, colour);
 }
-std::int16_t frmClientOptions::SafetyOptions(int i) const {
-    return SlotValue(SafetyOptions_, i);
+std::int16_t frmClientOptions::MoreOptions(int i) const {
+    return SlotValue(MoreOptions_, i);
 }
-void frmClientOptions::SetSafetyOptions(int i, std::int16_t flag) {
-    SetSlot(SafetyOptions_, i, flag);
+void frmClientOptions::SetMoreOptions(int i, std::int16_t flag) {
+    SetSlot(MoreOptions_, i, flag);
 }
 std::int32_t frmClientOptions::BoardColour(int i) const {
     return SlotValue(BoardColour_, i);
@@ -123,9 +123,11 @@ void frmClientOptions::Form_Load() {
         const QSignalBlocker quiet(chkSounds[0]);
         chkSounds[0]->setChecked(PlaySounds_[0] == -1);
     }
+    for (int i = 0; i < 4; ++i) {
+        const QSignalBlocker quiet(chkMoreOptions[i]);
+        chkMoreOptions[i]->setChecked(MoreOptions_[i] == -1);
+    }
     for (int i = 0; i < 2; ++i) {
-        const QSignalBlocker quiet(chkSafetyOptions[i]);
-        chkSafetyOptions[i]->setChecked(SafetyOptions_[i] == -1);
         ShowBoardColour(i);
     }
     for (int i = 0; i < 3; ++i) {

@@ -51,9 +51,10 @@ public:
     // Play slots: 0 AnimateMoves, 1 GridLabels, 2 ZOCRight, 3 History, 4 AutoSaveLog.
     std::int16_t PlayOptions(int i) const;
     void SetPlayOptions(int i, std::int16_t flag);
-    // Beyond the five play options: slot 0 AskToSaveGame, 1 GameEndDialog.
-    std::int16_t SafetyOptions(int i) const;
-    void SetSafetyOptions(int i, std::int16_t flag);
+    // Beyond the five play options: slot 0 AskToSaveGame, 1 GameEndDialog, 2 LastMoveOutline,
+    // 3 SeeThroughZones.
+    std::int16_t MoreOptions(int i) const;
+    void SetMoreOptions(int i, std::int16_t flag);
     // The board's square colours as R + 256 G + 65536 B: slot 0 dark, 1 light.
     std::int32_t BoardColour(int i) const;
     void SetBoardColour(int i, std::int32_t colour);
@@ -82,7 +83,7 @@ public:
     std::array<QGroupBox*, 4> fraOptions{};
     std::array<QLabel*, 16> Label1{};
     std::array<QCheckBox*, 5> chkPlayOptions{};
-    std::array<QCheckBox*, 2> chkSafetyOptions{};
+    std::array<QCheckBox*, 4> chkMoreOptions{};
     std::array<QLineEdit*, 2> txtBoardColour{};
     std::array<QPushButton*, 2> btnBoardColour{};
     std::array<QLineEdit*, 3> txtSampleFont{};
@@ -122,7 +123,7 @@ private:
     void cmbOptions_Click();
     void chkPlayOptions_Click(int i);
     void chkSounds_Click(int i);
-    void chkSafetyOptions_Click(int i);
+    void chkMoreOptions_Click(int i);
     void btnBoardColour_Click(int i);
     void ShowBoardColour(int i);
     void btnChange_Click(int i);
@@ -162,7 +163,7 @@ private:
     std::array<std::int32_t, 4> SampleColor_{};
     std::array<std::int16_t, 5> PlayOptions_{};
     std::array<std::int16_t, 1> PlaySounds_{};
-    std::array<std::int16_t, 2> SafetyOptions_{};
+    std::array<std::int16_t, 4> MoreOptions_{};
     std::array<std::int32_t, 2> BoardColour_{};
     std::array<std::string, 3> Sounds_{};
     std::string PictureScheme_ = "[none]";

@@ -1,5 +1,6 @@
 #include "display/PictureBox.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -70,6 +71,29 @@ void PictureBox::mousePressEvent(QMouseEvent* event) {
 
 void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
     emit MouseReleased(event->button(), event->position());
+}
+
+void PictureBox::keyPressEvent(QKeyEvent* event) {
+    bool taken = false;
+    emit KeyPressed(event->key(), event->isAutoRepeat(), &taken);
+    if (!taken) {
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void PictureBox::keyReleaseEvent(QKeyEvent* event) {
+    emit KeyReleased(event->key(), event->isAutoRepeat());
+    QWidget::keyReleaseEvent(event);
+}
+
+void PictureBox::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    emit FocusChanged(true);
+}
+
+void PictureBox::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    emit FocusChanged(false);
 }
 
 SelectionOutline::SelectionOutline(QWidget* parent, QColor ring) : QWidget(parent), ring_(ring) {

@@ -30,11 +30,20 @@ public:
 signals:
     void MousePressed(Qt::MouseButton button, QPointF position);
     void MouseReleased(Qt::MouseButton button, QPointF position);
+    // Keys while the box has the focus (it takes the focus only when its focus policy says
+    // so); a key it does not take goes on to its parent.
+    void KeyPressed(int key, bool repeated, bool* taken);
+    void KeyReleased(int key, bool repeated);
+    void FocusChanged(bool focused);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     QImage own_;

@@ -74,6 +74,7 @@ void frmMain::LayoutAroundBoard() {
                                     scale_.PixelsY(design::kAroundBoardHeight) + 11 * pictures);
     GrowToFitControls();
     ShowLastMove();
+    PlaceCursor();
 }
 
 int frmMain::FittingSquareSize() const {

@@ -101,6 +101,11 @@ void frmMain::CreateControls() {
         shpLastMove[i]->setObjectName(QStringLiteral("shpLastMove%1").arg(i));
         shpLastMove[i]->hide();
     }
+    shpCursor = new SelectionOutline(picDisplay, QColor(0, 200, 0));
+    shpCursor->setObjectName(QStringLiteral("shpCursor"));
+    shpCursor->hide();
+    picDisplay->setFocusPolicy(Qt::StrongFocus);
+    picDisplay->setAccessibleName(QStringLiteral("Board"));
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->hide();
     Shape1->raise();
@@ -165,6 +170,14 @@ void frmMain::CreateControls() {
             [this](Qt::MouseButton button, QPointF at) {
                 engine_.BoardMouseDown(ToMouseButton(button), at.x(), at.y());
             });
+    connect(picDisplay, &PictureBox::KeyPressed, this, [this](int key, bool repeated, bool* taken) {
+        *taken = BoardKeyPressed(key, repeated);
+    });
+    connect(picDisplay, &PictureBox::KeyReleased, this, &frmMain::BoardKeyReleased);
+    connect(picDisplay, &PictureBox::FocusChanged, this, [this](bool focused) {
+        shpCursor->setVisible(focused);
+        PlaceCursor();
+    });
     connect(picDisplay, &PictureBox::MouseReleased, this,
             [this](Qt::MouseButton button, QPointF at) {
                 engine_.BoardMouseUp(ToMouseButton(button), at.x(), at.y());

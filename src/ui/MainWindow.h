@@ -106,6 +106,8 @@ public:
     PictureBox* picDisplay;
     PictureBox* picDisplayJail;
     SelectionOutline* Shape1;
+    // The keyboard's square on the board, shown while the board has the focus.
+    SelectionOutline* shpCursor;
     // The from- and to-squares of the last move and the square of a return after it.
     std::array<SelectionOutline*, 3> shpLastMove{};
     QFrame* linLeft;
@@ -164,6 +166,11 @@ private:
     void SetGameCommandsEnabled(bool enabled);
     // Places the last move's outlines from the history, when the settings ask for them.
     void ShowLastMove();
+    // Keyboard play on the board: arrows move the cursor square, Space or Enter clicks it,
+    // Escape puts a picked piece back, Z held shows the zone under the cursor.
+    bool BoardKeyPressed(int key, bool repeated);
+    void BoardKeyReleased(int key, bool repeated);
+    void PlaceCursor();
     // The game-end dialog: a new game, saving this one, or nothing.
     void ShowGameEnd(const QString& result);
     // A save, save-as or load that happened: the board's moves are in a file now.
@@ -199,6 +206,8 @@ private:
     // A resize during a slide waits for its end: the slide keeps the squares it started with.
     bool fitPending_ = false;
     bool fitting_ = false;
+    int cursorX_ = 4;
+    int cursorY_ = 5;
 };
 
 } // namespace dorvash

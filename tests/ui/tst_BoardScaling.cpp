@@ -78,7 +78,8 @@ void BoardScalingTest::squaresFollowTheWindow() {
     QCOMPARE(display.picBoard().pixel(pixels - 1, pixels - 1), kBlack);
     QCOMPARE(display.picBoard().pixel(pixels, 0), kWhite);
     QCOMPARE(display.picBoard().pixel(2 * pixels - 1, pixels - 1), kWhite);
-    // The screen shows the buffer pixel for pixel.
+    // The screen shows the buffer pixel for pixel (without the keyboard's cursor square).
+    window.picDisplay->clearFocus();
     QImage shown = window.picDisplay->grab().toImage().convertToFormat(QImage::Format_RGB32);
     shown.setDevicePixelRatio(1);
     QCOMPARE(shown.size(), display.picBoard().size());

@@ -151,20 +151,45 @@ void tst_OptionsInWindow::boardColoursAndSafetyNetsFromThePlayPage() {
 
 void tst_OptionsInWindow::shippedSchemeReachesTheBoard_data() {
     QTest::addColumn<QString>("scheme");
-    QTest::newRow("Classic") << "classic";
-    QTest::newRow("Stone") << "stone";
+    QTest::addColumn<bool>("fromList");
+    QTest::newRow("Classic, from its file") << "classic" << false;
+    QTest::newRow("Stone, from its file") << "stone" << false;
+    QTest::newRow("Classic, from the list") << "classic" << true;
+    QTest::newRow("Stone, from the list") << "stone" << true;
 }
 
 void tst_OptionsInWindow::shippedSchemeReachesTheBoard() {
     QFETCH(QString, scheme);
+    QFETCH(bool, fromList);
     GameWindow game;
     InstallOptionsCommand(*game.Window, game.Dialogs);
     const QString file = game.Sandbox.Path(QStringLiteral("schemes/%1.dps").arg(scheme));
-    game.Dialogs.FileAnswers.push_back(file);
-    game.RunOptions([](frmClientOptions& options) {
+    QStringList listed;
+    if (!fromList) {
+        game.Dialogs.FileAnswers.push_back(file);
+    }
+    game.RunOptions([&](frmClientOptions& options) {
         options.cmbOptions->setCurrentIndex(3);
-        Click(options.btnChangePictureScheme);
+        QVERIFY(options.lstSchemes->isVisible());
+        for (int row = 0; row < options.lstSchemes->count(); ++row) {
+            listed.append(options.lstSchemes->item(row)->text());
+        }
+        if (!fromList) {
+            Click(options.btnChangePictureScheme);
+            return;
+        }
+        QString name = scheme;
+        name[0] = name[0].toUpper();
+        QListWidgetItem* item = options.lstSchemes->findItems(name, Qt::MatchExactly).value(0);
+        QVERIFY(item != nullptr);
+        QTest::mouseClick(options.lstSchemes->viewport(), Qt::LeftButton, {},
+                          options.lstSchemes->visualItemRect(item).center());
     });
+    QVERIFY(listed.contains(QStringLiteral("Classic")) && listed.contains(QStringLiteral("Stone")));
+    if (!fromList) {
+        // The file dialog opens in the schemes folder.
+        QCOMPARE(game.Dialogs.FileRequests.at(0).Directory, game.Sandbox.Path("schemes"));
+    }
 
     QVERIFY2(game.Dialogs.Boxes.empty(), "loading a shipped scheme reported a problem");
     QCOMPARE(QString::fromStdString(game.settings.PictureScheme), file);

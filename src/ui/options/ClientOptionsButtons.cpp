@@ -121,7 +121,7 @@ void frmClientOptions::btnChangePic_Click(Side side, int i) {
     const auto slot = static_cast<std::size_t>(i);
     const auto chosen =
         AskForFile(QStringLiteral("Specify Picture File"),
-                   QStringLiteral("BMP files (*.BMP *.bmp)"), StartFolder(), pictures[slot]);
+                   QStringLiteral("BMP files (*.BMP *.bmp)"), SchemeFolder(), pictures[slot]);
     if (!chosen) {
         return;
     }

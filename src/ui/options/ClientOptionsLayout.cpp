@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
 
@@ -90,6 +91,21 @@ void frmClientOptions::BuildWindow() {
     BuildChatPage(fraOptions[1]);
     BuildSoundPage(fraOptions[2]);
     BuildPicturePage(fraOptions[3]);
+    // Beside the Piece Picture page, below OK and Cancel.
+    lblSchemes = new QLabel(QStringLiteral("&Schemes"), this);
+    lblSchemes->setObjectName(QStringLiteral("lblSchemes"));
+    PlaceTwips(lblSchemes, 5280, 1260, 1215, 255);
+    lstSchemes = new QListWidget(this);
+    lstSchemes->setObjectName(QStringLiteral("lstSchemes"));
+    lstSchemes->setAccessibleName(QStringLiteral("Schemes"));
+    lblSchemes->setBuddy(lstSchemes);
+    PlaceTwips(lstSchemes, 5280, 1560, 1215, 3630);
+    lblSchemes->hide();
+    lstSchemes->hide();
+    connect(lstSchemes, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { ApplyScheme(item->data(Qt::UserRole).toString()); });
+    connect(lstSchemes, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { ApplyScheme(item->data(Qt::UserRole).toString()); });
 
     WidenCaptions();
 

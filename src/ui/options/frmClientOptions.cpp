@@ -6,10 +6,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPalette>
 #include <QPushButton>
 
@@ -140,6 +142,7 @@ void frmClientOptions::Form_Load() {
     }
     ShowPictureScheme();
     ShowPictures();
+    ListSchemes();
     // A dialog loaded again may still show another page.
     for (QGroupBox* frame : fraOptions) {
         frame->hide();
@@ -163,6 +166,8 @@ void frmClientOptions::cmbOptions_Click() {
     CurrentPage_ = page;
     frame->setEnabled(true);
     frame->show();
+    lblSchemes->setVisible(page == 3);
+    lstSchemes->setVisible(page == 3);
 }
 
 void frmClientOptions::ShowSampleFont(int i) {
@@ -226,6 +231,11 @@ void frmClientOptions::ShowPath(QLineEdit* box, const QString& text) {
     box->setText(text);
     box->setCursorPosition(0);
     box->setToolTip(text);
+}
+
+QString frmClientOptions::SchemeFolder() const {
+    const QString schemes = PathQs(AppDir_) + QStringLiteral("schemes");
+    return QFileInfo(schemes).isDir() ? schemes : StartFolder();
 }
 
 QString frmClientOptions::StartFolder() const {

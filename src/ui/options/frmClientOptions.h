@@ -17,6 +17,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 
 namespace dorvash {
@@ -98,6 +99,10 @@ public:
     QPushButton* btnChangePictureScheme = nullptr;
     QPushButton* btnClearScheme = nullptr;
     QPushButton* btnSavePictureScheme = nullptr;
+    // The schemes found in schemes/ of the program folder and of the per-user folder, shown
+    // beside the Piece Picture page; a click applies one.
+    QLabel* lblSchemes = nullptr;
+    QListWidget* lstSchemes = nullptr;
     // Slots 1..3 are used, as for the pictures.
     std::array<QLineEdit*, 4> txtBluePicture{};
     std::array<QPushButton*, 4> btnChangeBluePic{};
@@ -147,6 +152,12 @@ private:
     static void ShowPath(QLineEdit* box, const QString& text);
     // The program directory without its final "/", where the file dialogs start.
     QString StartFolder() const;
+    // Its schemes/ folder when there is one, where the scheme and picture dialogs start.
+    QString SchemeFolder() const;
+    // Fills lstSchemes from the scheme folders.
+    void ListSchemes();
+    // Reads the scheme file into the dialog, or says why it cannot.
+    void ApplyScheme(const QString& path);
     // Asks for the file behind a sound, picture or scheme button: the chosen path trimmed, or
     // nullopt when cancelled. A name that is not there is allowed: it clears the entry.
     std::optional<QString> AskForFile(const QString& title, const QString& filter,

@@ -16,4 +16,12 @@ struct BoardSquare {
 // At most three squares, in the order the lines name them; none for an empty history.
 std::vector<BoardSquare> LastMoveSquares(const std::vector<std::string>& history);
 
+// A history line in words, for assistive technology: "Blue Pawn 4E to 4D, captures Red
+// Pawn", "Blue Officer returns to 8H"; a line of another shape comes back as it is.
+std::string SpokenMove(const std::string& line);
+
+// "Blue", "Red"; "Master", "Officer", "Pawn".
+std::string SideWord(int side);
+std::string KindWord(int kind);
+
 } // namespace dorvash

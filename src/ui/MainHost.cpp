@@ -4,6 +4,7 @@
 #include "display/TransparentDraw.h"
 #include "storage/FileExists.h"
 #include "storage/GameLog.h"
+#include "ui/BoardAccessible.h"
 #include "ui/GameEndDialog.h"
 #include "ui/LastMove.h"
 #include "ui/ReturnDialog.h"
@@ -104,6 +105,7 @@ void frmMain::HistoryAdded(const std::string& line) {
     lstHistory->addItem(Qs(line));
     lstHistory->setCurrentRow(lstHistory->count() - 1);
     ShowLastMove();
+    AnnounceOnBoard(picDisplay, Qs(SpokenMove(line)));
 }
 
 void frmMain::HistoryCleared() {
@@ -153,6 +155,7 @@ void frmMain::WriteGameLog() {
 }
 
 void frmMain::GameEnded(const std::string& result) {
+    AnnounceOnBoard(picDisplay, Qs(result));
     if (!IsOn(settings_.GameEndDialog)) {
         return;
     }
@@ -191,6 +194,18 @@ void frmMain::ShowLastMove() {
         }
         shpLastMove[i]->setVisible(i < squares.size());
     }
+}
+
+QString frmMain::SquareAccessibleName(int column, int row) const {
+    const int16 slot = engine_.FindPieceAt(int16(column), int16(row));
+    std::string name = SquareName(column, row) + ", ";
+    if (slot == 0) {
+        name += "empty";
+    } else {
+        const PieceRec& piece = game_.Pieces[slot];
+        name += SideWord(piece.Side) + " " + KindWord(piece.Kind);
+    }
+    return Qs(name);
 }
 
 bool frmMain::HasUnsavedMoves() const {

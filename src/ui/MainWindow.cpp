@@ -1,5 +1,6 @@
 #include "ui/MainWindow.h"
 
+#include "ui/BoardAccessible.h"
 #include "ui/MainDesign.h"
 
 #include <QApplication>
@@ -92,6 +93,9 @@ void frmMain::CreateControls() {
     setCentralWidget(central);
     central->installEventFilter(this);
 
+    // Before anything asks for the board's accessible interface, which is then kept.
+    InstallBoardAccessible(
+        picDisplay, [this](int column, int row) { return SquareAccessibleName(column, row); });
     picDisplay->setParent(central);
     picDisplay->setObjectName(QStringLiteral("picDisplay"));
     picDisplayJail->setParent(central);
@@ -106,6 +110,8 @@ void frmMain::CreateControls() {
     shpCursor->hide();
     picDisplay->setFocusPolicy(Qt::StrongFocus);
     picDisplay->setAccessibleName(QStringLiteral("Board"));
+    picDisplayJail->setAccessibleName(QStringLiteral("Jail"));
+
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->hide();
     Shape1->raise();
@@ -158,6 +164,7 @@ void frmMain::CreateControls() {
 
     lstHistory = new QListWidget(central);
     lstHistory->setObjectName(QStringLiteral("lstHistory"));
+    lstHistory->setAccessibleName(QStringLiteral("Move history"));
     QFont listFont = lstHistory->font();
     listFont.setPointSizeF(kWindowFontPoints);
     lstHistory->setFont(listFont);

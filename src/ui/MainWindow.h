@@ -65,6 +65,9 @@ public:
     // The text colour of "Player is...": the local side's in a network game, else black.
     void SetPlayerIsColour(Colour colour);
 
+    // A square as assistive technology names it: "4E, Blue Pawn", "3C, empty".
+    QString SquareAccessibleName(int column, int row) const;
+
     // The game on the board has moves that no saved or loaded file holds.
     bool HasUnsavedMoves() const;
     // Before the game on the board gives way to another: with unsaved moves, asks "Save the

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the unit and window tests, the format check and
-# a short bounded run of each fuzz target.
+# Builds everything and runs every test: the unit and window tests, a smoke run of the
+# click-latency benchmark, the format check and a short bounded run of each fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +11,9 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
+# Two real game windows under a virtual display, clicks through the real server: a check that
+# the latency benchmark still runs, not a measurement.
+xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/latency/latency_bench --smoke
 
 scripts/format-check.sh
 # The artwork and help pages are generated; their checks guard colours, shapes and links.

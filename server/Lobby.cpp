@@ -93,18 +93,22 @@ void Lobby::Disconnected(ConnectionId id) {
         users_.Remove(id);
         return;
     }
+    if (HoldSeat(*leaving)) {
+        return;
+    }
     const std::string nick = leaving->Nick;
     User* opponent =
         leaving->Status == UserStatus::Playing ? users_.Find(leaving->OpponentId) : nullptr;
+    if (opponent != nullptr && opponent->Seat.Absent) {
+        log_.Write("game end " + opponent->Nick + " vs " + nick + ": both left");
+        RemoveAbsent(*leaving);
+        RemoveAbsent(*opponent);
+        return;
+    }
     if (opponent != nullptr) {
         Send(*opponent, "end", opponent->Nick + "," + nick);
     }
-    users_.ForEachNamed([&](User& other) {
-        if (HasPendingInvitation(&other, *leaving)) {
-            Send(other, "refuse", other.Nick + ", " + nick + " has left the server.");
-            SetStatus(other, UserStatus::InLobby);
-        }
-    });
+    RefuseInvitationsTo(*leaving);
     if (opponent != nullptr) {
         log_.Write("game end " + opponent->Nick + " vs " + nick + ": " + nick + " left");
     }
@@ -114,6 +118,15 @@ void Lobby::Disconnected(ConnectionId id) {
         SetStatus(*opponent, UserStatus::InLobby);
         AnnounceFlag(*opponent);
     }
+}
+
+void Lobby::RefuseInvitationsTo(const User& leaving) {
+    users_.ForEachNamed([&](User& other) {
+        if (HasPendingInvitation(&other, leaving)) {
+            Send(other, "refuse", other.Nick + ", " + leaving.Nick + " has left the server.");
+            SetStatus(other, UserStatus::InLobby);
+        }
+    });
 }
 
 bool Lobby::HasPendingInvitation(const User* inviter, const User& invited) const {
@@ -127,6 +140,7 @@ void Lobby::StartGame(User& a, User& b) {
     a.OpponentId = b.Id;
     b.OpponentId = a.Id;
     log_.Write("game start " + a.Nick + " vs " + b.Nick);
+    KeepGame(a, b);
     AnnounceFlag(a);
     AnnounceFlag(b);
 }
@@ -137,6 +151,9 @@ void Lobby::EndGame(User& a, User& b, std::string_view why) {
     SetStatus(b, UserStatus::InLobby);
     AnnounceFlag(a);
     AnnounceFlag(b);
+    if (b.Seat.Absent) {
+        RemoveAbsent(b);
+    }
 }
 
 void Lobby::SetStatus(User& user, UserStatus status) {
@@ -147,6 +164,8 @@ void Lobby::SetStatus(User& user, UserStatus status) {
     if (status != UserStatus::Playing) {
         user.OpponentId = 0;
         user.ResultShown = false;
+        user.Seat.Game.reset();
+        user.Seat.Token.clear();
     }
 }
 

@@ -20,6 +20,38 @@
 //                                          NAME: TEXT CR LF           relayed chat
 //
 // The server writes SENDER itself; a client's own SENDER item is never trusted.
+//
+// Extension "kept games", version 1. A program announces it right after the greeting; a
+// program that does not announce it sees nothing of it and is served as above.
+//
+//   client to server                       server to client
+//   SEP keep(1)        after clientver     SEP keep(1)                answer: games are kept
+//   SEP resume(NAME,TOKEN) in place of     SEP seat(TOKEN,SECONDS)    at game start and after a
+//                      nick, after a drop                             resume, to announcers
+//   SEP digest(MOVES,HEX) after each move  SEP resumed(OPPONENT)      the seat is back
+//                                          SEP resumed()              no such seat: what follows
+//                                                                     is the nick answer to NAME
+//                                          SEP sys(TEXT)              NAME lost the connection;
+//                                            waiting up to N seconds. / NAME is back. / NAME
+//                                            did not come back; the game is over.
+//                                          SEP board()                after a resume: send your
+//                                            board again, your transfer was cut short
+//                                          SEP play(NAME,DATA)        the kept board, one
+//                                            message each: C(board) P(..)x26 J(..)x(jail+1)
+//                                            T(SIDE) C(play), then M(X, Y) when a piece is
+//                                            picked, or A(SLOT) when the capture of SLOT waits
+//                                            for its return
+//
+// TOKEN: 32 hexadecimal digits (128 bits from getrandom), good for one seat of one game,
+// once. SECONDS: how long a dropped seat waits. MOVES: moves completed since the last board
+// the program sent or received; HEX: 16 hexadecimal digits, PositionDigestText.
+// The server keeps the game of every pairing with the rules engine. When both programs
+// announced, a click or return out of turn, one the engine refuses without any change, one
+// that does not parse, and board records outside a board transfer are not relayed (one log
+// line each); several messages in one play command are judged and relayed one by one. A
+// digest that differs from the kept game's after the same move is answered with the kept
+// board. While a seat is away its opponent's game data is dropped; when the wait is over the
+// opponent gets the sys line and end(OPPONENT,NAME), as after a Break.
 // Status of a user: in the lobby -> inviting (invite sent) -> playing (accepted) -> in the
 // lobby (end, or the opponent left).
 
@@ -28,6 +60,7 @@
 #include "UserRegistry.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -56,6 +89,8 @@ public:
     virtual void Send(ConnectionId id, std::string_view bytes, Delivery delivery) = 0;
     // The connection goes away later; Lobby::Disconnected follows.
     virtual void Close(ConnectionId id, CloseMode mode, std::string_view reason) = 0;
+    // Lobby::Expire is to run at `when` (or soon after); a later call replaces the time.
+    virtual void WakeAt(Clock::time_point /*when*/) {}
 };
 
 class Lobby {
@@ -66,6 +101,8 @@ public:
     void Connected(ConnectionId id, std::string address);
     void Received(ConnectionId id, std::string_view bytes);
     void Disconnected(ConnectionId id);
+    // Ends the kept games whose absent seats did not come back in time.
+    void Expire();
 
     std::size_t UserCount() const { return users_.Size(); }
 
@@ -86,9 +123,28 @@ private:
     void HandleRefuse(User& user, std::string_view arguments);
     void HandleEnd(User& user, std::string_view arguments);
     void HandlePlay(User& user, std::string_view arguments);
+    // The kept-games extension (LobbyKeeping.cpp).
+    void HandleKeep(User& user, std::string_view arguments);
+    void HandleResume(User& user, std::string_view arguments);
+    void HandleDigest(User& user, std::string_view arguments);
+    void KeepGame(User& inviter, User& invited);
+    // Game data from `user` on its way to `opponent`, through the kept game; `data` is the
+    // game data item of the play command's `arguments`.
+    void RelayGameData(User& user, User& opponent, std::string_view arguments,
+                       const std::string& data);
+    // A playing user's connection has gone: true when its seat now waits for it.
+    bool HoldSeat(User& user);
+    // Puts the waiting `seat` on the connection of `fresh`, a user without a name yet.
+    void RestoreSeat(User& fresh, User& seat);
+    void SendKeptBoard(User& to);
+    void GiveToken(User& user);
+    // Removes a seat whose connection has gone, with its name.
+    void RemoveAbsent(User& user);
 
     // The invitation `inviter` has out to `invited`, if that is what it awaits.
     bool HasPendingInvitation(const User* inviter, const User& invited) const;
+    // Those who wait for `leaving` to answer their invitation are told it has gone.
+    void RefuseInvitationsTo(const User& leaving);
     void StartGame(User& a, User& b);
     void EndGame(User& a, User& b, std::string_view why);
     void SetStatus(User& user, UserStatus status);
@@ -105,6 +161,8 @@ private:
     std::function<Clock::time_point()> now_;
     EventLog& log_;
     UserRegistry users_;
+    // Absent seats of kept games and when their wait ends.
+    std::map<ConnectionId, Clock::time_point> absent_;
 };
 
 } // namespace dorvash::server

@@ -51,13 +51,17 @@ void Lobby::HandleCommand(User& user, const std::string& name, std::string_view 
         {"refuse", &Lobby::HandleRefuse},
         {"end", &Lobby::HandleEnd},
         {"play", &Lobby::HandlePlay},
+        {"keep", &Lobby::HandleKeep},
+        {"resume", &Lobby::HandleResume},
+        {"digest", &Lobby::HandleDigest},
     };
     const auto handler = handlers.find(name);
     if (handler == handlers.end()) {
         return;
     }
     // Before a name, only the greeting's own commands count.
-    if (!user.Named() && name != "clientver" && name != "nick") {
+    if (!user.Named() && name != "clientver" && name != "nick" && name != "keep" &&
+        name != "resume") {
         return;
     }
     if (!user.Commands.TryTake(now_())) {
@@ -122,6 +126,11 @@ void Lobby::HandleInvite(User& user, std::string_view arguments) {
         Send(user, "refuse", user.Nick + ", " + EchoName(target) + " is not on this server.");
         return;
     }
+    if (invited->Seat.Absent) {
+        // Its program would refuse just so, if it could hear the invitation.
+        Send(user, "refuse", user.Nick + ", [Auto] " + invited->Nick + " is in a game already.");
+        return;
+    }
     SetStatus(user, UserStatus::Inviting);
     user.InvitedId = invited->Id;
     Send(*invited, "invite", invited->Nick + "," + user.Nick);
@@ -174,7 +183,7 @@ void Lobby::HandlePlay(User& user, std::string_view arguments) {
         user.ResultShown = false;
         opponent->ResultShown = false;
     }
-    Send(*opponent, "play", arguments);
+    RelayGameData(user, *opponent, arguments, data);
 }
 
 void Lobby::HandleChatLine(User& user, std::string_view line) {

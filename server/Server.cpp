@@ -4,8 +4,8 @@ namespace dorvash::server {
 
 Server::Server(asio::io_context& io, ServerOptions options, EventLog& log)
     : options_(std::move(options)), log_(log), acceptor_(io), acceptRetry_(io), batchTimer_(io),
-      lobby_(
-          *this, options_.Limits, [] { return Clock::now(); }, log) {}
+      seatTimer_(io), lobby_(
+                          *this, options_.Limits, [] { return Clock::now(); }, log) {}
 
 asio::ip::tcp::endpoint Server::Listen() {
     const asio::ip::tcp::endpoint wanted(asio::ip::make_address(options_.BindAddress),
@@ -25,6 +25,7 @@ void Server::Stop() {
     acceptor_.close(ignored);
     acceptRetry_.cancel();
     batchTimer_.cancel();
+    seatTimer_.cancel();
     batched_.clear();
     // Copied: closing reaches back into the map.
     const auto connections = connections_;
@@ -115,6 +116,15 @@ void Server::FlushLater(std::shared_ptr<Connection> connection) {
         due.swap(batched_);
         for (const auto& connection : due) {
             connection->Flush();
+        }
+    });
+}
+
+void Server::WakeAt(Clock::time_point when) {
+    seatTimer_.expires_at(when);
+    seatTimer_.async_wait([this](const asio::error_code& error) {
+        if (!error && !stopping_) {
+            lobby_.Expire();
         }
     });
 }

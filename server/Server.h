@@ -30,6 +30,7 @@ public:
 
     void Send(ConnectionId id, std::string_view bytes, Delivery delivery) override;
     void Close(ConnectionId id, CloseMode mode, std::string_view reason) override;
+    void WakeAt(Clock::time_point when) override;
 
 private:
     void Accept();
@@ -46,6 +47,8 @@ private:
     // Connections with batched output, written together when the timer fires.
     asio::steady_timer batchTimer_;
     std::vector<std::shared_ptr<Connection>> batched_;
+    // Ends the waits of dropped seats.
+    asio::steady_timer seatTimer_;
     Lobby lobby_;
     std::unordered_map<ConnectionId, std::shared_ptr<Connection>> connections_;
     // Remote address and its connection count; each connection's address by id.

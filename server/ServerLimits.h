@@ -19,6 +19,9 @@ struct ServerLimits {
     // Chat lines: a human pace, bursts of a few lines, then one every two seconds.
     double ChatBurst = 8;
     double ChatLinesPerSecond = 0.5;
+    // How long the seat of a kept game waits for its dropped program; 0 ends such games at
+    // once, as for programs without the extension.
+    double ResumeSeconds = 120;
 };
 
 } // namespace dorvash::server

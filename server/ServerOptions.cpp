@@ -45,6 +45,7 @@ std::string ServerUsage() {
            "  --command-rate N       commands per second after a burst (default 64)\n"
            "  --chat-burst N         chat lines a connection may send at once (default 8)\n"
            "  --chat-rate N          chat lines per second after a burst (default 0.5)\n"
+           "  --resume-seconds N     how long a dropped player's seat waits (default 120)\n"
            "  --help                 show this text\n"
            "\n"
            "Prints \"listening on ADDRESS:PORT\" once it accepts connections.\n"
@@ -73,6 +74,7 @@ ParsedOptions ParseServerOptions(const std::vector<std::string>& arguments) {
         {"--command-rate", Setter(l.CommandsPerSecond, anyRate)},
         {"--chat-burst", Setter(l.ChatBurst, 1.0)},
         {"--chat-rate", Setter(l.ChatLinesPerSecond, anyRate)},
+        {"--resume-seconds", Setter(l.ResumeSeconds, 0.0)},
     };
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];

@@ -1,6 +1,7 @@
 #pragma once
 // The one owning registry of the lobby's users, found by connection and by name.
 
+#include "KeptGame.h"
 #include "TokenBucket.h"
 #include "net/protocol/FrameCodec.h"
 
@@ -45,6 +46,8 @@ struct User {
     FrameCodec Input;
     TokenBucket Commands;
     TokenBucket Chat;
+    // The kept game of a pairing and this user's seat in it.
+    SeatState Seat;
 
     bool Named() const { return !Nick.empty(); }
 };

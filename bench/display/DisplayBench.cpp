@@ -1,6 +1,7 @@
 // What the window costs: a full board redraw, one animation step, the start-up, and the CPU
 // an idle program uses. Runs on the offscreen platform unless a display is chosen.
 #include "FakeDialogService.h"
+#include "app/LinkedServices.h"
 #include "app/StartUp.h"
 #include "ui/MainWindow.h"
 
@@ -108,7 +109,8 @@ void BM_StartUpToShownWindow(benchmark::State& state) {
     for (auto _ : state) {
         QTemporaryDir folder;
         testing::FakeDialogService dialogs;
-        auto program = std::make_unique<Program>(dialogs, folder.path().toStdString());
+        LinkedServices services;
+        auto program = std::make_unique<Program>(dialogs, folder.path().toStdString(), services);
         program->StartUp();
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(program->Window().isVisible());

@@ -70,5 +70,26 @@ void BM_CurrentSideZOC(benchmark::State& state) {
 }
 BENCHMARK(BM_CurrentSideZOC);
 
+// A flood of opponent clicks queued at once (clicks beside the board, which are dropped),
+// taken off one per pass: each must cost the same however long the queue is.
+void BM_QueuedOpponentClicks(benchmark::State& state) {
+    std::string queue;
+    for (int i = 0; i < state.range(0); ++i) {
+        queue += "9|";
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        FreshGame fresh;
+        fresh.game.NetClickX = queue;
+        fresh.game.NetClickY = queue;
+        state.ResumeTiming();
+        while (!fresh.game.NetClickX.empty()) {
+            fresh.engine.RunPass();
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_QueuedOpponentClicks)->Arg(700000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 } // namespace dorvash

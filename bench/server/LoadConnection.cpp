@@ -66,7 +66,9 @@ void LoadConnection::Start() {
 void LoadConnection::Join() {
     const std::string name = Name(index_);
     if (shared_.protocol == Protocol::Dorvash) {
-        Write(std::string(1, kSep) + "clientver(2.6.4)" + kSep + "nick(" + name + ")");
+        Write(std::string(1, kSep) + "clientver(2.6.4)" +
+              (shared_.keepGames ? std::string(1, kSep) + "keep(1)" : std::string()) + kSep +
+              "nick(" + name + ")");
     } else {
         Write("NICK " + name + "\r\nUSER u 0 * :load\r\n");
     }
@@ -131,7 +133,10 @@ void LoadConnection::OnSegment(std::string_view segment) {
         return segment.substr(0, head.size()) == head;
     };
     if (starts("\xA9play(")) {
-        const auto stamp = segment.find("Z(");
+        auto stamp = segment.find("Z(");
+        if (stamp == std::string_view::npos) {
+            stamp = segment.find("X(");
+        }
         if (stamp != std::string_view::npos) {
             OnRelayed(segment.substr(stamp + 2));
         }
@@ -183,7 +188,10 @@ void LoadConnection::SendRelay() {
     const std::string partner = Name(index_ ^ 1);
     const std::string stamp = std::to_string(NowNs());
     if (shared_.protocol == Protocol::Dorvash) {
-        Write(std::string(1, kSep) + "play(" + partner + ",Z(" + stamp + "))");
+        const std::string data = !shared_.keepGames ? "Z(" + stamp + ")"
+                                 : index_ % 2 == 0  ? "M(4, 5)X(" + stamp + ")"
+                                                    : "X(" + stamp + ")";
+        Write(std::string(1, kSep) + "play(" + partner + "," + data + ")");
     } else {
         Write("PRIVMSG " + partner + " :Z" + stamp + "\r\n");
     }

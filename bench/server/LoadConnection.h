@@ -30,6 +30,10 @@ struct LoadShared {
     int window = 1;
     // Join as soon as connected, instead of all together once every connection is open.
     bool joinOnConnect = false;
+    // dorvash-server: announce kept games, so that the server checks every message. The
+    // inviting side then plays real clicks (picking up and putting back a Pawn) with each
+    // stamp, which the server runs through its rules engine; stamps travel as X( text.
+    bool keepGames = false;
     std::atomic<int> connected{0};
     std::atomic<int> ready{0};
     std::atomic<int> paired{0};

@@ -62,6 +62,7 @@ LoadResult RunLoad(const LoadSettings& settings, const std::function<void()>& on
     shared.protocol = settings.protocol;
     shared.window = settings.window;
     shared.joinOnConnect = settings.joinOnConnect;
+    shared.keepGames = settings.keepGames;
     const asio::ip::tcp::endpoint server(asio::ip::make_address("127.0.0.1"), settings.port);
     const int n = settings.connections & ~1;
 

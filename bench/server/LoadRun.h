@@ -21,6 +21,8 @@ struct LoadSettings {
     // ngircd resets many connections that stay nameless while thousands more open, so
     // against it every connection joins at once and the nameless memory is not taken.
     bool joinOnConnect = false;
+    // Announce kept games (dorvash-server only); see LoadShared.
+    bool keepGames = false;
 };
 
 struct LoadResult {

@@ -23,6 +23,8 @@ struct Options {
     LoadSettings load;
     bool smoke = false;
     bool connectingSet = false;
+    // Also run the dorvash load with kept games announced, side by side.
+    bool kept = false;
 };
 
 struct ServerFigures {
@@ -35,7 +37,7 @@ struct ServerFigures {
 
 void Usage() {
     std::cout << "Usage: server_load [--connections N] [--seconds S] [--window W] [--threads T]\n"
-                 "                   [--joining J]\n"
+                 "                   [--joining J] [--kept]\n"
                  "                   [--server PATH] [--ngircd PATH|none] [--smoke]\n";
 }
 
@@ -49,6 +51,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.load.relaySeconds = 0.5;
             o.load.warmupSeconds = 0.2;
             o.ngircd = "none";
+        } else if (name == "--kept") {
+            o.kept = true;
         } else if (name == "--connections" && hasValue) {
             o.load.connections = std::atoi(argv[++i]);
         } else if (name == "--seconds" && hasValue) {
@@ -100,8 +104,8 @@ bool WaitForListener(unsigned short port) {
     return false;
 }
 
-ServerFigures MeasureDorvash(const Options& o) {
-    ServerFigures figures{"dorvash", {}, 0, 0, 0};
+ServerFigures MeasureDorvash(const Options& o, bool kept) {
+    ServerFigures figures{kept ? "kept" : "dorvash", {}, 0, 0, 0};
     const std::string most = std::to_string(o.load.connections + 100);
     // Flood control is for people; the generator relays as fast as the server lets it.
     ChildProcess server({o.server, "--bind", "127.0.0.1", "--port", "0", "--max-clients", most,
@@ -116,6 +120,7 @@ ServerFigures MeasureDorvash(const Options& o) {
     }
     LoadSettings load = o.load;
     load.protocol = Protocol::Dorvash;
+    load.keepGames = kept;
     load.port = static_cast<unsigned short>(std::stoi(line.substr(colon + 1)));
     figures.baseKiB = server.ResidentKiB();
     figures.load = RunLoad(
@@ -218,8 +223,21 @@ int main(int argc, char** argv) {
     std::printf("%-8s %6s %6s %6s %9s %8s %8s %8s %8s %8s %7s %7s %9s\n", "server", "conns",
                 "open_s", "join_s", "relays/s", "p50_us", "p99_us", "base_KiB", "open_KiB",
                 "idle_KiB", "B/open", "B/idle", "gen_KiB");
-    const ServerFigures ours = o.server == "none" ? ServerFigures{} : MeasureDorvash(o);
+    const ServerFigures ours = o.server == "none" ? ServerFigures{} : MeasureDorvash(o, false);
     Print(ours);
+    if (o.kept && !ours.name.empty()) {
+        const ServerFigures kept = MeasureDorvash(o, true);
+        Print(kept);
+        if (ours.load.error.empty() && kept.load.error.empty()) {
+            const auto idle = [](const ServerFigures& f) {
+                return static_cast<double>(f.idleKiB - f.baseKiB) / f.load.connected;
+            };
+            std::printf("kept/dorvash: relays/s %.2f, p50 %.2f, p99 %.2f, B/idle %.2f\n",
+                        kept.load.relaysPerSecond / ours.load.relaysPerSecond,
+                        kept.load.p50Micros / ours.load.p50Micros,
+                        kept.load.p99Micros / ours.load.p99Micros, idle(kept) / idle(ours));
+        }
+    }
     if (o.ngircd != "none" && !o.smoke) {
         const ServerFigures irc = MeasureNgircd(o);
         Print(irc);

@@ -96,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         Check(stream.HeldBytes() <= 64 * 1024);
         Check(game.JailCount() <= kPieceSlots);
         // Each queued item comes from at least a few bytes of input.
-        Check(game.NetClickX.size() <= 4 * size + 8);
-        Check(game.NetReturnName.size() <= 8 * size + 8);
+        Check(game.NetClickX.Pending().size() <= 4 * size + 8);
+        Check(game.NetReturnName.Pending().size() <= 8 * size + 8);
     }
     if (!window.Closed && game.InGame) {
         client.Break();

@@ -20,7 +20,7 @@ using namespace dorvash::server;
 constexpr int kSlots = 4;
 
 // Pieces of the lobby's language, so that the fuzzer reaches past the framing quickly.
-constexpr std::array<std::string_view, 32> kTokens = {
+constexpr std::array<std::string_view, 36> kTokens = {
     "\xA9",       "nick(",    "clientver(", "sendnicks()",
     "invite(",    "accept(",  "refuse(",    "end(",
     "play(",      ")",        "(",          ",",
@@ -29,6 +29,7 @@ constexpr std::array<std::string_view, 32> kTokens = {
     " ",          "2.6.4",    "1.0.0",      "\xAE",
     "\"",         "sys(",     "x",          "Guest1",
     "Ann,Bob,ok", "Bob,Ann",  "\x01",       "0123456789abcdef",
+    "keep(1)",    "resume(",  "digest(",    "M(4, 5)",
 };
 
 void Fail(const char* what, std::string_view bytes) {
@@ -39,9 +40,9 @@ void Fail(const char* what, std::string_view bytes) {
 // Every message the lobby sends is either commands only, each one the server sends, or
 // one chat or notice line without separator that ends in CR LF.
 void CheckMessage(std::string_view bytes) {
-    static const std::set<std::string> known = {"update",     "oldver", "addnick", "changenick",
-                                                "removenick", "invite", "accept",  "refuse",
-                                                "end",        "play",   "sys"};
+    static const std::set<std::string> known = {
+        "update", "oldver", "addnick", "changenick", "removenick", "invite",  "accept", "refuse",
+        "end",    "play",   "sys",     "keep",       "seat",       "resumed", "board"};
     if (bytes.empty()) {
         Fail("empty message", bytes);
     }
@@ -99,6 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
         output.closing.clear();
+        // The server's timer for seats that wait for their program.
+        lobby.Expire();
         switch ((op >> 2) % 8) {
         case 0:
             if (ids[slot] == 0) {
@@ -134,6 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             lobby.Disconnected(id);
         }
     }
+    // Every seat still waiting gives up.
+    now += std::chrono::hours(1);
+    lobby.Expire();
     if (lobby.UserCount() != 0) {
         Fail("users left behind", "");
     }

@@ -12,8 +12,19 @@
 
 namespace dorvash {
 
-Program::Program(DialogService& dialogs, const std::string& executableDir)
-    : dialogs_(dialogs), appDir_(AppDir(executableDir)), iniErrors_(dialogs, nullptr) {
+void PrepareWindowSystem() {
+    // On X11, Qt's shared-memory backing store makes a repaint of an area it has just put on
+    // the screen wait for the X server first (a round trip), and an opponent's move repaints
+    // the square it has just shown. The board's repaints are small enough to go through the
+    // socket. A user's own setting of the variable stands.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
+        qputenv("QT_XCB_NO_MITSHM", "1");
+    }
+}
+
+Program::Program(DialogService& dialogs, const std::string& executableDir, LateServices& services)
+    : dialogs_(dialogs), services_(services), appDir_(AppDir(executableDir)),
+      iniErrors_(dialogs, nullptr) {
     SeedAppDir(appDir_, executableDir);
 }
 
@@ -29,11 +40,14 @@ void Program::StartUp() {
 
     window_ = std::make_unique<frmMain>(game_, settings_, dialogs_, appDir_);
     frmMain* window = window_.get();
-    internet_ = std::make_unique<InternetPlay>(
-        game_, settings_, window->GameEngine(), dialogs_, appDir_, &iniErrors_,
-        [window](Colour colour) { window->SetPlayerIsColour(colour); });
+    internet_ = std::make_unique<DeferredInternetPlay>(
+        services_,
+        InternetPlayContext{game_, settings_, window->GameEngine(), dialogs_, appDir_, &iniErrors_,
+                            [window](Colour colour) { window->SetPlayerIsColour(colour); },
+                            [window] { return window->OfferToSaveGame(); }});
     window->SetNetworkLink(internet_.get());
-    internet_->SetMayReplaceGame([window] { return window->OfferToSaveGame(); });
+    sound_ = std::make_unique<DeferredSound>(services_);
+    window->SetSoundOutput(sound_.get());
     InstallOptionsCommand(*window, dialogs_, [this] { internet_->ApplyClientFonts(); });
     WindowGeometry geometry = window_->GeometryTwips();
     LoadPosition(ini, appDir_, geometry);
@@ -48,6 +62,7 @@ void Program::StartUp() {
     game_.InGame = false;
     game_.FromNet = false;
     window_->GameEngine().NewGame();
+    services_.WindowShown(*window_);
 }
 
 void Program::Run() {

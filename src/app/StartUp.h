@@ -1,10 +1,11 @@
 #pragma once
 // The program from start to end: settings read, window shown, first game set up, main loop.
 
+#include "app/DeferredPlay.h"
+#include "app/LateServices.h"
 #include "dialogs/DialogService.h"
 #include "engine/GameState.h"
 #include "engine/Settings.h"
-#include "net/InternetPlay.h"
 #include "ui/DialogAdapters.h"
 #include "ui/MainWindow.h"
 
@@ -13,10 +14,14 @@
 
 namespace dorvash {
 
+// What the window system must be told before the application object exists.
+void PrepareWindowSystem();
+
 class Program {
 public:
-    // `executableDir` is the folder of the running program.
-    Program(DialogService& dialogs, const std::string& executableDir);
+    // `executableDir` is the folder of the running program; `services` give the sounds and
+    // Internet play, and outlive the program.
+    Program(DialogService& dialogs, const std::string& executableDir, LateServices& services);
 
     // Everything up to the main loop: the settings, the window, the pictures, the first game.
     void StartUp();
@@ -28,13 +33,15 @@ public:
 
 private:
     DialogService& dialogs_;
+    LateServices& services_;
     std::string appDir_;
     Settings settings_;
     Game game_;
     DialogIniErrorSink iniErrors_;
     std::unique_ptr<frmMain> window_;
-    // Internet play; gone before the window it serves.
-    std::unique_ptr<InternetPlay> internet_;
+    // Internet play and the sounds; gone before the window they serve.
+    std::unique_ptr<DeferredInternetPlay> internet_;
+    std::unique_ptr<DeferredSound> sound_;
 };
 
 } // namespace dorvash

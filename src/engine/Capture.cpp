@@ -111,17 +111,16 @@ void Engine::AllowReturn() {
     }
 }
 
-bool Engine::ReturnIsPlayable() const {
-    const int16 kind = game_.ReturnKind;
-    const int16 slot = game_.ReturnSlot;
-    if ((kind != kPawn && kind != kOfficer) || game_.ReturnName != ReturnNameOf(kind)) {
+bool Engine::ReturnIsPlayable(int16 kind, int16 slot, const std::string& name, int16 x,
+                              int16 y) const {
+    if ((kind != kPawn && kind != kOfficer) || name != ReturnNameOf(kind)) {
         return false;
     }
     if (slot < 1 || slot > game_.JailCount() || game_.Jail[slot].Side != game_.CurPlayer ||
         game_.Jail[slot].Kind != kind) {
         return false;
     }
-    if (!IsBoardSquare(game_.ClickX, game_.ClickY) || !IsSquareFree()) {
+    if (!IsBoardSquare(x, y) || FindPieceAt(x, y) != 0) {
         return false;
     }
     return HasCapturedPiece(game_, game_.CurPlayer, kind);
@@ -129,7 +128,8 @@ bool Engine::ReturnIsPlayable() const {
 
 void Engine::ReturnPieceToPlay() {
     // Guards both the local click and a return record from the opponent.
-    if (!ReturnIsPlayable()) {
+    if (!ReturnIsPlayable(game_.ReturnKind, game_.ReturnSlot, game_.ReturnName, game_.ClickX,
+                          game_.ClickY)) {
         return;
     }
     int16 i = 1;

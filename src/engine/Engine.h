@@ -87,8 +87,9 @@ private:
     int16 PointerSquare(double position, int extent) const;
     // Step 6 of a pass: one opponent click, or one whole return, off the queues.
     void TakeOpponentInput();
-    // The pending return names a jailed piece of the side to move on a free board square.
-    bool ReturnIsPlayable() const;
+    // A return of `kind` from jail `slot` under `name` brings a jailed piece of the side to
+    // move onto the free board square (x, y).
+    bool ReturnIsPlayable(int16 kind, int16 slot, const std::string& name, int16 x, int16 y) const;
     // Moves `slot` to the target square, through the animation when the settings ask for it.
     void MovePieceTo(int16 slot, int16 tx, int16 ty);
     void AddHistoryLine(const std::string& line);

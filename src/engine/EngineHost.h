@@ -71,6 +71,10 @@ public:
 
     // The game has just been won; `result` is the announcement shown in the message label.
     virtual void GameEnded(const std::string& result) { (void)result; }
+
+    // A move has been completed and the turn has changed (not at a new game or a board
+    // transfer). Kept games compare positions here; nothing else needs it.
+    virtual void MoveCompleted() {}
 };
 
 } // namespace dorvash

@@ -3,6 +3,7 @@
 // return variables, network flags, opponent input queues and the move history.
 
 #include "Fixed.h"
+#include "InputQueue.h"
 
 #include <array>
 #include <cstdint>
@@ -92,11 +93,11 @@ struct Game {
     std::string OpponentNick;
 
     // Opponent input queues: items, each followed by "|".
-    std::string NetClickX;
-    std::string NetClickY;
-    std::string NetReturnKind;
-    std::string NetReturnSlot;
-    std::string NetReturnName;
+    InputQueue NetClickX;
+    InputQueue NetClickY;
+    InputQueue NetReturnKind;
+    InputQueue NetReturnSlot;
+    InputQueue NetReturnName;
 
     // The move-history lines, in order; the window's list mirrors them.
     std::vector<std::string> History;
@@ -113,6 +114,8 @@ struct Game {
     }
     // The jail's last slot number (0 when empty).
     int JailCount() const { return static_cast<int>(Jail.size()) - 1; }
+
+    bool operator==(const Game&) const = default;
 };
 
 } // namespace dorvash

@@ -5,10 +5,11 @@
 
 namespace dorvash {
 
-std::string PopQueueItem(std::string& queue) {
-    const auto bar = queue.find('|');
-    std::string item = queue.substr(0, bar);
-    queue.erase(0, bar == std::string::npos ? queue.size() : bar + 1);
+std::string PopQueueItem(InputQueue& queue) {
+    const std::string_view pending = queue.Pending();
+    const auto bar = pending.find('|');
+    std::string item(pending.substr(0, bar));
+    queue.Drop(bar == std::string_view::npos ? pending.size() : bar + 1);
     return item;
 }
 

@@ -9,7 +9,7 @@ namespace dorvash {
 
 // Removes the first item and its "|" from the queue and returns the item; a queue without
 // a "|" is taken whole.
-std::string PopQueueItem(std::string& queue);
+std::string PopQueueItem(InputQueue& queue);
 
 // The number at the start of an item (blanks skipped, optional sign, digits); 0 when the
 // item does not start with a number. Values beyond 16 bits give `outOfRange`, which no

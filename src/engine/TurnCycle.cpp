@@ -83,6 +83,7 @@ void Engine::RunPass() {
             AllowReturn();
         } else if (game_.GameState == kStateEndOfTurn) {
             NextTurn();
+            host_.MoveCompleted();
         }
     }
 
@@ -131,28 +132,35 @@ void Engine::TakeOpponentInput() {
     if (game_.NetClickX.empty()) {
         return;
     }
-    game_.FromNet = true;
     const int16 x = QueueNumber(PopQueueItem(game_.NetClickX));
     const int16 y = QueueNumber(PopQueueItem(game_.NetClickY));
     if (x == 0 && y == 0) {
-        // A return to play: the square, then one item from each return queue.
-        game_.ClickX = QueueNumber(PopQueueItem(game_.NetClickX));
-        game_.ClickY = QueueNumber(PopQueueItem(game_.NetClickY));
-        game_.ReturnKind = QueueNumber(PopQueueItem(game_.NetReturnKind));
-        game_.ReturnSlot = QueueNumber(PopQueueItem(game_.NetReturnSlot));
-        game_.ReturnName = PopQueueItem(game_.NetReturnName);
-        if (!ReturnIsPlayable()) {
-            // The remote program sent a return that cannot be carried out here: drop it.
-            game_.ClickX = 0;
-            game_.ClickY = 0;
+        // A return to play: the square, then one item from each return queue. It is judged
+        // whole before any of it is stored, so that a record the remote program should not
+        // have sent is dropped without touching the pending return.
+        const int16 returnX = QueueNumber(PopQueueItem(game_.NetClickX));
+        const int16 returnY = QueueNumber(PopQueueItem(game_.NetClickY));
+        const int16 kind = QueueNumber(PopQueueItem(game_.NetReturnKind));
+        const int16 slot = QueueNumber(PopQueueItem(game_.NetReturnSlot));
+        std::string name = PopQueueItem(game_.NetReturnName);
+        if (!ReturnIsPlayable(kind, slot, name, returnX, returnY)) {
             return;
         }
+        game_.FromNet = true;
+        game_.ClickX = returnX;
+        game_.ClickY = returnY;
+        game_.ReturnKind = kind;
+        game_.ReturnSlot = slot;
+        game_.ReturnName = std::move(name);
         ReturnPieceToPlay();
         return;
     }
     if (!IsBoardSquare(x, y)) {
-        return; // not a square of the board: dropped
+        // Not a square of the board: dropped, and FromNet stays false, or the local click
+        // that the next pass finds would not be sent.
+        return;
     }
+    game_.FromNet = true;
     game_.ClickX = x;
     game_.ClickY = y;
 }

@@ -38,6 +38,9 @@ void ClientSocket::SendText(const std::string& text) {
         return;
     }
     socket_.write(text.data(), static_cast<qint64>(text.size()));
+    // Out now rather than when the event loop next looks at the socket: by then the window
+    // may be busy repainting, and the opponent is waiting for these bytes.
+    socket_.flush();
 }
 
 void ClientSocket::SendCommand(const std::string& commandText) {

@@ -31,6 +31,9 @@ public:
     // Drops the connection without reporting it as closed by the peer.
     void Close();
 
+    // The socket's own description of its last error.
+    std::string ErrorText() const { return socket_.errorString().toStdString(); }
+
     bool IsConnected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
 
 signals:

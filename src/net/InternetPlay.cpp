@@ -40,9 +40,16 @@ void InternetPlay::SendBoard() {
     }
 }
 
+// The engine's one raw text is the result of a won game.
 void InternetPlay::SendRawText(const std::string& text) {
     if (frmClient* client = Client()) {
-        client->AsyncSocket1.SendRawText(text);
+        client->Conversation().AnnounceResult(text);
+    }
+}
+
+void InternetPlay::MoveCompleted() {
+    if (frmClient* client = Client()) {
+        client->Conversation().MoveCompleted();
     }
 }
 
@@ -58,6 +65,10 @@ void InternetPlay::ConnectToInternet() {
         client->show();
         client->raise();
         client->activateWindow();
+        // A window whose connection has gone asks for the server again.
+        if (client->IsDead()) {
+            client->ConnectToServer();
+        }
         return;
     }
     client_ = new frmClient(environment_);

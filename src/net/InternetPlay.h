@@ -24,7 +24,7 @@ public:
     // The open lobby window, or null.
     frmClient* Client() const;
     // Re-applies the client fonts from the settings to the open lobby window.
-    void ApplyClientFonts();
+    void ApplyClientFonts() override;
     // Asked before an accepted invitation replaces the game on the board.
     void SetMayReplaceGame(std::function<bool()> ask) { mayReplaceGame_ = std::move(ask); }
     // The lobby server's port; tests use a server on a port of the system's choice.
@@ -39,6 +39,7 @@ public:
     // user gives no server.
     void ConnectToInternet() override;
     void MainWindowClosing() override;
+    void MoveCompleted() override;
 
 private:
     LobbyState lobby_;

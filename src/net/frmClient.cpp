@@ -21,9 +21,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSoundEffect>
-#include <QTextEdit>
 #include <QUrl>
 
 #include <algorithm>
@@ -44,9 +44,6 @@ constexpr double kTxtTXLeft = 60;
 constexpr double kBtnPSize = 255;
 constexpr double kMinOuterWidth = 5760;
 constexpr double kMinOuterHeight = 3300;
-// A transcript keeps this many newest lines, so that a long session or a flood from the
-// server cannot fill the memory.
-constexpr int kTranscriptLines = 10000;
 
 bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
     return text.size() >= prefix.size() &&
@@ -96,12 +93,10 @@ frmClient::frmClient(const ClientEnvironment& environment, QWidget* parent)
     resize(TwipsToPixels(7305, tpp), TwipsToPixels(4665, tpp) + menuBar()->sizeHint().height());
 
     connect(&AsyncSocket1, &ClientSocket::ConnectFinished, this, &frmClient::AsyncSocket1_Connect);
-    connect(&AsyncSocket1, &ClientSocket::HostNotFound, this,
-            [this](const std::string& description) {
-                ShowMessageBox(description, "", MessageIcon::None);
-            });
+    connect(&AsyncSocket1, &ClientSocket::HostNotFound, this, &frmClient::ConnectionFailed);
     connect(&AsyncSocket1, &ClientSocket::DataArrived, this, &frmClient::AsyncSocket1_Read);
-    connect(&AsyncSocket1, &ClientSocket::ClosedByPeer, this, &QWidget::close);
+    connect(&AsyncSocket1, &ClientSocket::ClosedByPeer, this, &frmClient::AsyncSocket1_Close);
+    CreateReconnect();
     Form_Load();
 }
 
@@ -132,17 +127,7 @@ void frmClient::ConnectToServer() {
     conversation_.ConnectionStarted();
     AsyncSocket1.RemoteHost = host;
     AsyncSocket1.RemotePort = env_.ServerPort;
-    const std::string failure = AsyncSocket1.Connect();
-    if (!failure.empty()) {
-        ShowMessageBox(failure, "", MessageIcon::None);
-    }
-}
-
-void frmClient::AsyncSocket1_Connect(bool peer) {
-    // On success the server speaks first.
-    if (!peer) {
-        ShowMessageBox("Could not connect.", "", MessageIcon::None);
-    }
+    StartConnecting();
 }
 
 void frmClient::AsyncSocket1_Read(const std::string& text) {
@@ -186,17 +171,18 @@ void frmClient::CreateControls() {
     lblRX = new QLabel("Transcript:", form);
     lblRX->setObjectName("lblRX");
     for (int i = 0; i < 2; ++i) {
-        txtRX[i] = new QTextEdit(form);
+        txtRX[i] = new QPlainTextEdit(form);
         txtRX[i]->setObjectName(QStringLiteral("txtRX%1").arg(i));
-        txtRX[i]->setReadOnly(true);
-        txtRX[i]->setAcceptRichText(false);
-        txtRX[i]->document()->setMaximumBlockCount(kTranscriptLines);
+        SetUpTranscript(*txtRX[i]);
     }
     txtRX[1]->hide();
     lblUsers = new QLabel("Users:", form);
     lblUsers->setObjectName("lblUsers");
     lstUsers = new QListWidget(form);
     lstUsers->setObjectName("lstUsers");
+    // One line of text per entry: the list lays itself out from one entry's size instead of
+    // measuring every entry again whenever one comes or goes.
+    lstUsers->setUniformItemSizes(true);
     btnP = MakeButton(form, "btnP", "P", "");
     btnInvite = MakeButton(form, "btnInvite", "&Invite", "Invite the selected user to play a game");
     btnBreak = MakeButton(form, "btnBreak", "&Break", "Break the current game connection");
@@ -243,6 +229,9 @@ void frmClient::CreateControls() {
 void frmClient::CreateMenus() {
     mnuFile = menuBar()->addMenu("&File");
     mnuFile->setObjectName("mnuFile");
+    mnuFileReconnect = mnuFile->addAction("&Reconnect", this, &frmClient::Reconnect);
+    mnuFileReconnect->setObjectName("mnuFileReconnect");
+    mnuFileReconnect->setEnabled(false);
     mnuFileExit = mnuFile->addAction("E&xit", this, &QWidget::close);
     mnuFileExit->setObjectName("mnuFileExit");
 
@@ -261,10 +250,10 @@ void frmClient::CreateMenus() {
     mnuActionsSwap->setObjectName("mnuActionsSwap");
     mnuActions->addSeparator()->setObjectName("mnuActionsSpacer2");
     mnuActionsClearTranscript =
-        mnuActions->addAction("Clear Transcript", txtRX[0], &QTextEdit::clear);
+        mnuActions->addAction("Clear Transcript", txtRX[0], &QPlainTextEdit::clear);
     mnuActionsClearTranscript->setObjectName("mnuActionsClearTranscript");
     mnuActionsClearPrivateTranscript =
-        mnuActions->addAction("Clear Private Transcript", txtRX[1], &QTextEdit::clear);
+        mnuActions->addAction("Clear Private Transcript", txtRX[1], &QPlainTextEdit::clear);
     mnuActionsClearPrivateTranscript->setObjectName("mnuActionsClearPrivateTranscript");
     connect(mnuActions, &QMenu::aboutToShow, this, &frmClient::mnuActions_Open);
 
@@ -327,7 +316,7 @@ void frmClient::WriteTranscript(const std::string& text, bool system) {
                                     env_.Options.TranscriptSysColor};
     const QColor colour = ColourFromSetting(colours[kind]);
     const QColor typing = ColourFromSetting(env_.Options.TranscriptColor);
-    const QString line = QString::fromLatin1(text);
+    const QString line = QString::fromLatin1(TranscriptLineText(text));
     AppendTranscriptLine(*txtRX[0], line, colour, typing);
     if (kind != 0) {
         AppendTranscriptLine(*txtRX[1], line, colour, typing);
@@ -440,6 +429,7 @@ void frmClient::closeEvent(QCloseEvent* event) {
     if (!closed_) {
         closed_ = true;
         SaveClientPosition();
+        reconnect_.Stop();
         conversation_.WindowClosing();
         AsyncSocket1.Close();
     }
@@ -472,17 +462,37 @@ std::string frmClient::UserEntry(int index) const {
 }
 
 void frmClient::AddUser(const std::string& entry) {
-    lstUsers->addItem(QString::fromLatin1(entry));
+    // Entries go at the end only, so each name's items stay in list order.
+    auto* item = new QListWidgetItem(QString::fromLatin1(entry));
+    lstUsers->addItem(item);
+    usersByName_[UserEntryName(entry)].push_back(item);
 }
 
 void frmClient::RemoveUser(int index) {
+    QListWidgetItem* item = lstUsers->item(index);
+    if (item == nullptr) {
+        return;
+    }
+    const auto named = usersByName_.find(UserEntryName(UserEntry(index)));
+    if (named != usersByName_.end()) {
+        std::erase(named->second, item);
+        if (named->second.empty()) {
+            usersByName_.erase(named);
+        }
+    }
     // Removing the selected entry leaves nothing selected; Qt would move to a neighbour.
     const int selected = SelectedUser();
     delete lstUsers->takeItem(index);
     SelectUser(selected == index ? -1 : selected > index ? selected - 1 : selected);
 }
 
+int frmClient::FindUser(const std::string& name) const {
+    const auto named = usersByName_.find(name);
+    return named == usersByName_.end() ? -1 : lstUsers->row(named->second.front());
+}
+
 void frmClient::ClearUsers() {
+    usersByName_.clear();
     lstUsers->clear();
 }
 

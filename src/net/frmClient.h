@@ -5,25 +5,29 @@
 
 #include "engine/EngineHost.h"
 #include "net/ClientSocket.h"
+#include "net/Reconnect.h"
 #include "net/protocol/LobbyClient.h"
 #include "net/protocol/LobbyView.h"
 
 #include <QMainWindow>
 
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 class QAction;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QMenu;
 class QPushButton;
 class QSoundEffect;
-class QTextEdit;
+class QPlainTextEdit;
 
 namespace dorvash {
 
@@ -63,6 +67,11 @@ public:
     void ConnectToServer();
     // The window has been closed and waits to be deleted.
     bool IsClosed() const { return closed_; }
+    // The connection has gone and is not being mended: File > Reconnect, or the main
+    // window's Connect to Internet (the server dialog), makes a new one in this window.
+    bool IsDead() const { return dead_; }
+    // File > Reconnect: the same server again.
+    void Reconnect();
 
     LobbyClient& Conversation() { return conversation_; }
     // Asked before an accepted invitation replaces the game on the board; none lets it.
@@ -84,6 +93,7 @@ public:
     std::string UserEntry(int index) const override;
     void AddUser(const std::string& entry) override;
     void RemoveUser(int index) override;
+    int FindUser(const std::string& name) const override;
     void ClearUsers() override;
     int SelectedUser() const override;
     void SelectUser(int index) override;
@@ -99,13 +109,14 @@ public:
     void SetBreakEnabled(bool enabled) override;
     void CloseWindow() override;
     void SetSideLabelColour(Colour colour) override;
+    void SeatResumed(bool back) override;
     void Beep() override;
     bool FileExists(const std::string& path) const override;
     void PlaySound(const std::string& path) override;
 
     // --- Controls
     QLabel* lblRX;
-    std::array<QTextEdit*, 2> txtRX;
+    std::array<QPlainTextEdit*, 2> txtRX;
     QLabel* lblUsers;
     QListWidget* lstUsers;
     QPushButton* btnP;
@@ -120,7 +131,10 @@ public:
     ClientSocket AsyncSocket1;
 
     QMenu* mnuFile;
+    QAction* mnuFileReconnect;
     QAction* mnuFileExit;
+    // "Connection lost. Reconnecting in N s..." with its Cancel button.
+    ReconnectBar* Reconnecting;
     QMenu* mnuActions;
     QAction* mnuActionsInvite;
     QAction* mnuActionsBreak;
@@ -150,6 +164,15 @@ private:
     void mnuView_Open();
     void AsyncSocket1_Connect(bool peer);
     void AsyncSocket1_Read(const std::string& text);
+    // --- Connection trouble (frmClientConnection.cpp)
+    void CreateReconnect();
+    void StartConnecting();
+    void AsyncSocket1_Close();
+    void ConnectionFailed(const std::string& reason);
+    void TryAgainNow();
+    // The seat is given up (the wait is over, or Cancel): the window stays, dead.
+    void EndReconnecting();
+    void SetDead(bool dead);
 
     // Runs a modal question; see closeEvent.
     template <typename Ask> auto Modal(Ask ask);
@@ -157,9 +180,14 @@ private:
     ClientEnvironment env_;
     std::function<bool()> mayReplaceGame_;
     LobbyClient conversation_;
+    // The entries of lstUsers by name, each name's in list order, so that a rename or a
+    // removal does not read the whole list.
+    std::unordered_map<std::string, std::deque<QListWidgetItem*>> usersByName_;
     std::unique_ptr<QSoundEffect> sound_;
     bool privateMode_ = false;
     bool closed_ = false;
+    bool dead_ = false;
+    ReconnectSchedule reconnect_;
     // Modal questions open on this window.
     int modalDepth_ = 0;
 };

@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QTimer>
-#include <QUrl>
 
 namespace dorvash {
 
@@ -40,6 +39,11 @@ void frmMain::SetPlayerIsColour(Colour colour) {
     QPalette palette = Label1[1]->palette();
     palette.setColor(QPalette::WindowText, ToQColor(colour));
     Label1[1]->setPalette(palette);
+    // The label keeps saying whose turn it is; the side of this machine is said above it.
+    lblLocalSide->setText(colour == kColourBlue  ? QStringLiteral("You play Blue")
+                          : colour == kColourRed ? QStringLiteral("You play Red")
+                                                 : QString());
+    lblLocalSide->setPalette(palette);
 }
 
 void frmMain::SetMessage(const std::string& text) {
@@ -130,6 +134,12 @@ void frmMain::SendBoard() {
     }
 }
 
+void frmMain::MoveCompleted() {
+    if (network_ != nullptr) {
+        network_->MoveCompleted();
+    }
+}
+
 void frmMain::SendRawText(const std::string& text) {
     if (network_ != nullptr) {
         network_->SendRawText(text);
@@ -145,8 +155,9 @@ bool frmMain::FileExists(const std::string& path) const {
 }
 
 void frmMain::PlaySound(const std::string& path) {
-    sound_.setSource(QUrl::fromLocalFile(PathQs(path)));
-    sound_.play();
+    if (sound_ != nullptr) {
+        sound_->Play(path);
+    }
 }
 
 void frmMain::WriteGameLog() {

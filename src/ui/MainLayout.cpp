@@ -45,9 +45,10 @@ void frmMain::LayoutAroundBoard() {
     linRight->setGeometry(right, scale_.PixelsY(T), kFrameWidth, 8 * size);
 
     const int column = scale_.PixelsX(L + W + kGap);
-    for (QWidget* label : {static_cast<QWidget*>(Label1[1]), static_cast<QWidget*>(lblCurPlayer),
-                           static_cast<QWidget*>(Label1[0]), static_cast<QWidget*>(lblMoveStatus),
-                           static_cast<QWidget*>(lblMessage)}) {
+    for (QWidget* label :
+         {static_cast<QWidget*>(lblLocalSide), static_cast<QWidget*>(Label1[1]),
+          static_cast<QWidget*>(lblCurPlayer), static_cast<QWidget*>(Label1[0]),
+          static_cast<QWidget*>(lblMoveStatus), static_cast<QWidget*>(lblMessage)}) {
         label->move(column, label->y());
     }
     for (QFrame* line : Line1) {

@@ -142,6 +142,8 @@ void frmMain::CreateControls() {
         widget->setGeometry(scale_.PixelsX(left), scale_.PixelsY(top), scale_.PixelsX(width),
                             scale_.PixelsY(height));
     };
+    lblLocalSide = StatusLabel(central, QString(), "lblLocalSide");
+    place(lblLocalSide, 4260, 0, kStatusWidth, 240);
     Label1[1] = StatusLabel(central, QStringLiteral("Player is..."), "Label1_1");
     place(Label1[1], 4260, 240, kStatusWidth, 255);
     lblCurPlayer = StatusLabel(central, QStringLiteral("Label1"), "lblCurPlayer");

@@ -16,6 +16,7 @@
 #include "ui/DialogAdapters.h"
 #include "ui/HelpWindow.h"
 #include "ui/NetworkLink.h"
+#include "ui/SoundOutput.h"
 
 #include <QAction>
 #include <QFrame>
@@ -24,7 +25,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
-#include <QSoundEffect>
 
 #include <array>
 #include <functional>
@@ -52,6 +52,8 @@ public:
 
     // Internet play; null plays hot-seat only.
     void SetNetworkLink(NetworkLink* link) { network_ = link; }
+    // The victory and defeat sounds; null plays none.
+    void SetSoundOutput(SoundOutput* sound) { sound_ = sound; }
     // What "&Options..." runs; without one the command says the options are not available.
     void SetOptionsCommand(std::function<void()> command) { optionsCommand_ = std::move(command); }
 
@@ -99,6 +101,7 @@ public:
     void SendGameData(const std::string& data) override;
     void SendBoard() override;
     void SendRawText(const std::string& text) override;
+    void MoveCompleted() override;
     std::string LocalNickName() const override;
     bool FileExists(const std::string& path) const override;
     void PlaySound(const std::string& path) override;
@@ -119,6 +122,8 @@ public:
     QFrame* linBottom;
     std::array<QLabel*, 16> lblGrid{};
     std::array<QLabel*, 2> Label1{};
+    // "You play Blue" / "You play Red" during a network game, empty otherwise.
+    QLabel* lblLocalSide;
     std::array<QFrame*, 2> Line1{};
     QLabel* lblCurPlayer;
     QLabel* lblMoveStatus;
@@ -142,9 +147,6 @@ public:
     QAction* mnuOptionsShowZOC;
     QAction* mnuOptionsShowZOCAll;
     QAction* mnuHelpAbout;
-
-    // The player of the victory and defeat sounds.
-    const QSoundEffect& Sound() const { return sound_; }
 
     // The help window, while it is open.
     HelpWindow* Help() const { return help_; }
@@ -199,9 +201,9 @@ private:
     GameFileCommands fileCommands_;
     DialogIniErrorSink iniErrors_;
     IniFile ini_;
-    QSoundEffect sound_;
     QPointer<HelpWindow> help_;
     NetworkLink* network_ = nullptr;
+    SoundOutput* sound_ = nullptr;
     std::function<void()> optionsCommand_;
     bool closed_ = false;
     // The history lines as the last saved or loaded file holds them.

@@ -27,6 +27,10 @@ public:
     virtual void ConnectToInternet() = 0;
     // The main window is closing: close the client window and drop the connection.
     virtual void MainWindowClosing() = 0;
+    // Re-applies the client fonts from the settings to the open client window, if any.
+    virtual void ApplyClientFonts() {}
+    // A move has been completed on the board.
+    virtual void MoveCompleted() {}
 };
 
 } // namespace dorvash

@@ -2,57 +2,22 @@
 // other, chat, agree a game and play it to the end through the server, swap colours and
 // break; after every step the two boards agree.
 
+#include "Boards.h"
 #include "LobbyServerProcess.h"
 #include "Player.h"
 
 #include "ui/ReturnDialog.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextEdit>
 
 using namespace dorvash;
 using namespace dorvash::testing;
 
 namespace {
 
-// The parts of a piece record that make up the position (the animation fields do not).
-auto Position(const PieceRec& rec) {
-    return std::tuple(rec.Kind, rec.Side, rec.X, rec.Y, rec.PrevX, rec.PrevY, rec.MaxMove,
-                      rec.MaxDiag, rec.CtlMaxMove, rec.CtlMaxDiag);
-}
-
-QString BoardDifference(const Game& a, const Game& b) {
-    for (int slot = 1; slot <= kPieceSlots; ++slot) {
-        if (Position(a.Pieces[slot]) != Position(b.Pieces[slot])) {
-            return QStringLiteral("piece %1 differs").arg(slot);
-        }
-    }
-    if (a.Jail.size() != b.Jail.size()) {
-        return QStringLiteral("jail sizes %1 and %2").arg(a.Jail.size()).arg(b.Jail.size());
-    }
-    for (std::size_t slot = 0; slot < a.Jail.size(); ++slot) {
-        if (Position(a.Jail[slot]) != Position(b.Jail[slot])) {
-            return QStringLiteral("jail slot %1 differs").arg(slot);
-        }
-    }
-    if (a.CurPlayer != b.CurPlayer) {
-        return QStringLiteral("side to move %1 and %2").arg(a.CurPlayer).arg(b.CurPlayer);
-    }
-    if (a.History != b.History) {
-        return QStringLiteral("histories differ");
-    }
-    if (a.GameState != b.GameState || a.SelPiece != b.SelPiece) {
-        return QStringLiteral("states %1 and %2, selections %3 and %4")
-            .arg(a.GameState)
-            .arg(b.GameState)
-            .arg(a.SelPiece)
-            .arg(b.SelPiece);
-    }
-    return {};
-}
-
-QStringList Lines(const QTextEdit* view) {
+QStringList Lines(const QPlainTextEdit* view) {
     QStringList lines = view->toPlainText().split('\n', Qt::SkipEmptyParts);
     return lines;
 }
@@ -65,26 +30,6 @@ QColor LabelColour(const QLabel* label) {
 
 class InternetGameTest : public QObject {
     Q_OBJECT
-
-    // Both players settled: nothing queued, nothing pending, the same position.
-    static bool Settled(Player& a, Player& b) {
-        return a.game.NetClickX.empty() && b.game.NetClickX.empty() &&
-               !a.engine().HasPendingWork() && !b.engine().HasPendingWork() &&
-               BoardDifference(a.game, b.game).isEmpty();
-    }
-
-    // One click by `mover`, replayed on the other board through the server; "" when both
-    // boards agree afterwards, else what differs.
-    static QString Play(Player& mover, Player& other, int column, int row) {
-        mover.Click(column, row);
-        if (RunUntil({&mover, &other}, [&] { return Settled(mover, other); })) {
-            return {};
-        }
-        return QStringLiteral("after the click on (%1, %2): %3")
-            .arg(column)
-            .arg(row)
-            .arg(BoardDifference(mover.game, other.game));
-    }
 
 private slots:
     void wholeGameThroughTheServer() {
@@ -136,6 +81,10 @@ private slots:
         QVERIFY(!bob.game.LocalIsBlue);
         QCOMPARE(LabelColour(ann.window->Label1[1]), QColor(0, 0, 255));
         QCOMPARE(LabelColour(bob.window->Label1[1]), QColor(255, 0, 0));
+        QCOMPARE(ann.window->lblLocalSide->text(), QString("You play Blue"));
+        QCOMPARE(bob.window->lblLocalSide->text(), QString("You play Red"));
+        QCOMPARE(ann.window->Label1[1]->text(), QString("Player is..."));
+        QVERIFY(Lines(ann.client()->txtRX[0]).contains("Invitation sent to Bob."));
         QCOMPARE(ann.client()->windowTitle(), QString("Internet Dorvash (Ann vs. Bob)"));
         QCOMPARE(bob.client()->windowTitle(), QString("Internet Dorvash (Bob vs. Ann)"));
 
@@ -195,6 +144,8 @@ private slots:
             return Lines(bob.client()->txtRX[0]).contains(announcement) &&
                    Lines(ann.client()->txtRX[0]).contains(announcement);
         }));
+        QVERIFY(Lines(ann.client()->txtRX[0]).contains("The game is over."));
+        QVERIFY(Lines(bob.client()->txtRX[0]).contains("The game is over."));
 
         // Swapping colours changes the sides on both machines and nothing on the boards.
         ann.client()->mnuActionsSwap->trigger();
@@ -202,6 +153,9 @@ private slots:
         QVERIFY(!ann.game.LocalIsBlue);
         QCOMPARE(LabelColour(ann.window->Label1[1]), QColor(255, 0, 0));
         QCOMPARE(LabelColour(bob.window->Label1[1]), QColor(0, 0, 255));
+        QCOMPARE(ann.window->lblLocalSide->text(), QString("You play Red"));
+        QCOMPARE(Lines(ann.client()->txtRX[0]).last(), QString("You now play Red."));
+        QCOMPARE(Lines(bob.client()->txtRX[0]).last(), QString("You now play Blue."));
         QCOMPARE(BoardDifference(ann.game, bob.game), QString());
 
         // Ann breaks the game; both are back in the lobby with their boards as they were.
@@ -215,13 +169,18 @@ private slots:
         QCOMPARE(bob.client()->windowTitle(), QString("Internet Dorvash (Bob vs. <nobody>)"));
         QVERIFY(bob.game.LocalIsBlue);
         QCOMPARE(LabelColour(bob.window->Label1[1]), QColor(0, 0, 0));
+        QCOMPARE(bob.window->lblLocalSide->text(), QString());
         QCOMPARE(BoardDifference(ann.game, bob.game), QString());
         QCOMPARE(ann.dialogs.Unanswered + bob.dialogs.Unanswered, 0);
 
-        // The server goes away: both lobby windows close, the boards stay.
+        // The server goes away: both lobby windows stay with their conversations and say so,
+        // the boards stay.
         server.Stop();
-        QVERIFY(RunUntil({&ann, &bob}, [&] { return !ann.client() && !bob.client(); }));
-        QVERIFY(!ann.game.Connected && !bob.game.Connected);
+        QVERIFY(RunUntil({&ann, &bob}, [&] {
+            return ann.client() && ann.client()->IsDead() && bob.client() && bob.client()->IsDead();
+        }));
+        QVERIFY(Lines(ann.client()->txtRX[0]).contains("Disconnected from the server."));
+        QVERIFY(Lines(bob.client()->txtRX[0]).contains("Ann: hello everyone"));
         QCOMPARE(ann.game.History.size(), 6u);
     }
 };

@@ -159,6 +159,7 @@ TEST_P(BadOpponentClick, IsDroppedWithoutTouchingTheGame) {
     const auto pieces = game.Pieces;
     engine.RunPass();
     EXPECT_EQ(game.ClickX, 0);
+    EXPECT_FALSE(game.FromNet) << "a local click on the next pass must still be sent";
     Settle(); // the good click behind it still arrives
     EXPECT_EQ(game.SelPiece, 25);
     EXPECT_EQ(game.Pieces, pieces);
@@ -232,6 +233,36 @@ INSTANTIATE_TEST_SUITE_P(
                       BadReturn{"NoSquare", 0, 0, kPawn, 1, "Pawn"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+TEST_F(NetworkInput, AReturnRecordOutOfTurnLeavesTheLocalReturnUntouched) {
+    settings.AnimateMoves = 0;
+    Move({4, 8}, {1, 8});
+    QueueClick(4, 3); // Red Officer takes the Blue Pawn on 4E
+    QueueClick(4, 5);
+    Settle();
+    Move({3, 6}, {4, 5}); // and a Blue Pawn takes that Officer
+    ASSERT_EQ(game.GameState, kStateReturnPiece);
+    ASSERT_EQ(LastNotice(), "Please click on the position where you'd like to return your Pawn "
+                            "to play.");
+
+    // R(1,5,4,1) as the receiver queues it: piece slot 4 is an Officer, and Blue has none jailed.
+    const Game before = game;
+    QueueReturn(1, 5, game.Pieces[4].Kind, 1, "Officer");
+    engine.RunPass();
+    EXPECT_TRUE(QueuesEmpty());
+    EXPECT_EQ(game.ReturnKind, kPawn);
+    EXPECT_EQ(game.ReturnSlot, 1);
+    EXPECT_EQ(game.ReturnName, "Pawn");
+    EXPECT_FALSE(game.FromNet);
+    EXPECT_TRUE(game == before) << "a dropped record changes no game variable";
+
+    host.GameData.clear();
+    Click(1, 5);
+    EXPECT_EQ(SquareOf(kBluePawn + 4), (Sq{1, 5}));
+    EXPECT_EQ(host.GameData, std::vector<std::string>{"R(1,5,12,1)"});
+    EXPECT_EQ(game.History.back(), "  BP r1E");
+    EXPECT_EQ(game.CurPlayer, kRed);
+}
+
 TEST_F(NetworkInput, AReturnRecordCutShortIsDroppedWithoutReadingPastTheQueues) {
     GiveTurnTo(kRed);
     game.NetClickX = "0|";
@@ -244,7 +275,8 @@ TEST_F(NetworkInput, AReturnRecordCutShortIsDroppedWithoutReadingPastTheQueues) 
 }
 
 TEST(OpponentQueue, ItemsComeOutInOrderAndLeaveTheQueueEmpty) {
-    std::string queue = "3|0|5|";
+    InputQueue queue;
+    queue = "3|0|5|";
     EXPECT_EQ(PopQueueItem(queue), "3");
     EXPECT_EQ(PopQueueItem(queue), "0");
     EXPECT_EQ(PopQueueItem(queue), "5");
@@ -253,6 +285,29 @@ TEST(OpponentQueue, ItemsComeOutInOrderAndLeaveTheQueueEmpty) {
     queue = "7";
     EXPECT_EQ(PopQueueItem(queue), "7") << "an unterminated item is taken whole";
     EXPECT_EQ(queue, "");
+}
+
+// Items arriving while earlier ones are taken, across the points where the text already
+// taken is let go, keep their order, and none is lost or read twice.
+TEST(OpponentQueue, ALongQueueFedWhileItIsTakenKeepsItsOrder) {
+    InputQueue queue;
+    int next = 0;
+    int expected = 0;
+    for (int round = 0; round < 20; ++round) {
+        for (int i = 0; i < 1500; ++i) {
+            queue += std::to_string(next++);
+            queue += '|';
+        }
+        for (int i = 0; i < 1000; ++i) {
+            ASSERT_EQ(PopQueueItem(queue), std::to_string(expected++));
+        }
+    }
+    while (!queue.empty()) {
+        ASSERT_EQ(PopQueueItem(queue), std::to_string(expected++));
+    }
+    EXPECT_EQ(expected, next);
+    queue += "1|";
+    EXPECT_EQ(queue, "1|");
 }
 
 TEST(OpponentQueue, ItemsReadAsNumbersLikeTheWireWritesThem) {

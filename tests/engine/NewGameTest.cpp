@@ -107,8 +107,8 @@ TEST_F(NewGame, ResetsARunningGameAndGivesBlueTheFirstTurn) {
     for (int16 slot = 1; slot <= 26; ++slot) {
         EXPECT_EQ(game.Pieces[slot].PrevX, 0);
     }
-    for (const std::string* q : {&game.NetClickX, &game.NetClickY, &game.NetReturnKind,
-                                 &game.NetReturnSlot, &game.NetReturnName}) {
+    for (const InputQueue* q : {&game.NetClickX, &game.NetClickY, &game.NetReturnKind,
+                                &game.NetReturnSlot, &game.NetReturnName}) {
         EXPECT_TRUE(q->empty());
     }
     EXPECT_EQ(game.GameFileName, "");

@@ -116,9 +116,10 @@ TEST_F(ClientMeetingTest, TwoClientsMeetChatPlayAndBreak) {
     ann.window.SendRawText("good luck");
     ASSERT_TRUE(PumpUntil([&] { return bob.window.Logged("line Ann: good luck"); }, "chat"));
 
-    ann.client.SendGameData("M(3, 4)");
-    ASSERT_TRUE(PumpUntil([&] { return bob.game.NetClickX == "3|"; }, "Ann's click at Bob's"));
-    EXPECT_EQ(bob.game.NetClickY, "4|");
+    // Ann's Officer, which the board put on (4, 5), is hers to pick.
+    ann.client.SendGameData("M(4, 5)");
+    ASSERT_TRUE(PumpUntil([&] { return bob.game.NetClickX == "4|"; }, "Ann's click at Bob's"));
+    EXPECT_EQ(bob.game.NetClickY, "5|");
 
     bob.client.Break();
     ASSERT_TRUE(PumpUntil([&] { return !ann.game.InGame; }, "the break at Ann's"));

@@ -32,6 +32,9 @@ public:
     // clientver, nick and sendnicks, as the lobby client answers the greeting; returns the
     // name the server gives.
     std::string Join(std::string_view nick);
+    // The greeting of a program with the kept-games extension: keep(1) after clientver, and
+    // the seat's token in place of the nick command when `token` is given.
+    std::string JoinKeeping(std::string_view nick, std::string_view token = {});
     // Sends nick(wanted); returns the name the server gives.
     std::string Rename(std::string_view wanted);
 

@@ -49,6 +49,12 @@ void Place(WindowFixture& fixture, int16 slot, int column, int row) {
 
 } // namespace
 
+// The sounds the window started.
+struct RecordedSounds : SoundOutput {
+    std::vector<std::string> Played;
+    void Play(const std::string& path) override { Played.push_back(path); }
+};
+
 class HotSeatGameTest : public QObject {
     Q_OBJECT
 private slots:
@@ -61,6 +67,8 @@ private slots:
 void HotSeatGameTest::wholeGameToAWin() {
     WindowFixture fixture(true);
     frmMain& window = *fixture.window;
+    RecordedSounds sounds;
+    window.SetSoundOutput(&sounds);
     const QString victory = fixture.folder.filePath("victory.wav");
     WriteSilence(victory);
     fixture.settings.SoundVictor = victory.toStdString();
@@ -142,9 +150,8 @@ void HotSeatGameTest::wholeGameToAWin() {
     QVERIFY(!window.Shape1->isVisible());
     QCOMPARE(fixture.dialogs.DialogsRun.size(), size_t{1});
     QCOMPARE(window.lstHistory->count(), int(fixture.game.History.size()));
-    // Blue is the local side at one machine: its victory sound is playing, and the game
-    // went on without waiting for it.
-    QCOMPARE(window.Sound().source(), QUrl::fromLocalFile(victory));
+    // Blue is the local side at one machine: its victory sound, and only that, was started.
+    QCOMPARE(sounds.Played, std::vector<std::string>{victory.toStdString()});
 
     // The board takes no more clicks.
     const PieceRec before = fixture.game.Pieces[13];

@@ -1,6 +1,7 @@
 // The program's start: settings read from the program folder, the window placed and shown,
 // the first game set up; and the main loop that waits for events and ends with the window.
 #include "FakeDialogService.h"
+#include "app/LinkedServices.h"
 #include "app/MainLoop.h"
 #include "app/StartUp.h"
 
@@ -33,7 +34,8 @@ private slots:
 void StartUpTest::defaultsGiveTheImperialBoardToBlue() {
     QTemporaryDir folder;
     FakeDialogService dialogs;
-    Program program(dialogs, folder.path().toStdString());
+    LinkedServices services;
+    Program program(dialogs, folder.path().toStdString(), services);
     program.StartUp();
     frmMain& window = program.Window();
     QVERIFY(window.isVisible());
@@ -60,7 +62,8 @@ void StartUpTest::settingsFileShapesTheFirstWindow() {
                           "[Pictures]\r\nBlue1=m40.bmp\r\n"
                           "[Position]\r\nX= 1500\r\nY= 900\r\nW= 9000\r\nH= 7500\r\n");
     FakeDialogService dialogs;
-    Program program(dialogs, folder.path().toStdString());
+    LinkedServices services;
+    Program program(dialogs, folder.path().toStdString(), services);
     program.StartUp();
     frmMain& window = program.Window();
     // The Ombrel Crown Board, grid labels and history shown, squares of the 40-pixel Master.
@@ -83,7 +86,8 @@ void StartUpTest::windowTooSmallForLargePicturesGrows() {
     WriteSettings(folder, "[Options]\r\nHistory=-1\r\n[Pictures]\r\nBlue1=m48.bmp\r\n"
                           "[Position]\r\nX= 0\r\nY= 0\r\nW= 6000\r\nH= 4500\r\n");
     FakeDialogService dialogs;
-    Program program(dialogs, folder.path().toStdString());
+    LinkedServices services;
+    Program program(dialogs, folder.path().toStdString(), services);
     program.StartUp();
     frmMain& window = program.Window();
     QCOMPARE(window.Display().PieceSize(), int16{48});
@@ -99,7 +103,8 @@ void StartUpTest::windowTooSmallForLargePicturesGrows() {
 void StartUpTest::mainLoopPlaysClicksAndEndsWithTheWindow() {
     QTemporaryDir folder;
     FakeDialogService dialogs;
-    Program program(dialogs, folder.path().toStdString());
+    LinkedServices services;
+    Program program(dialogs, folder.path().toStdString(), services);
     program.StartUp();
     frmMain& window = program.Window();
     window.CurrentSettings().AnimateMoves = 0;

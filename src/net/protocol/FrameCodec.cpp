@@ -13,18 +13,15 @@ bool IsAsciiLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// Position just past the letters that follow the separator at `p`.
-std::size_t EndOfName(std::string_view buffer, std::size_t p) {
-    std::size_t e = p + 1;
-    while (e < buffer.size() && IsAsciiLetter(buffer[e])) {
-        ++e;
-    }
-    return e;
+// Position of the first byte from `from` on that is not a letter, or the size.
+std::size_t LettersEnd(std::string_view bytes, std::size_t from = 0) {
+    return static_cast<std::size_t>(
+        std::find_if_not(bytes.begin() + from, bytes.end(), IsAsciiLetter) - bytes.begin());
 }
 
 // Server mode: only a separator followed by letters and "(" starts a command.
 bool StartsCommand(std::string_view buffer, std::size_t p) {
-    const std::size_t e = EndOfName(buffer, p);
+    const std::size_t e = LettersEnd(buffer, p + 1);
     return e > p + 1 && e < buffer.size() && buffer[e] == '(';
 }
 
@@ -51,6 +48,21 @@ bool FrameCodec::StillUnfinished(std::string_view bytes, TailScan& scan) {
 }
 
 std::vector<FrameEvent> FrameCodec::Push(std::string_view chunk) {
+    if (!held_.empty() && !scan_.InArguments) {
+        // A name never holds a separator: a new one ends the held tail, which is then handled
+        // as a chunk of its own that ends there.
+        const std::size_t end = LettersEnd(chunk);
+        if (end < chunk.size() && chunk[end] == kCommandSeparator) {
+            std::string tail = std::move(held_);
+            Reset();
+            tail.append(chunk.substr(0, end));
+            std::vector<FrameEvent> events = Frame(tail, false);
+            std::vector<FrameEvent> rest = Frame(chunk.substr(end), true);
+            events.insert(events.end(), std::make_move_iterator(rest.begin()),
+                          std::make_move_iterator(rest.end()));
+            return events;
+        }
+    }
     // A chunk that only continues the held command is added to it without reading the held
     // bytes again: a peer sending one byte at a time must not cost time quadratic in them.
     if (!held_.empty()) {
@@ -65,12 +77,13 @@ std::vector<FrameEvent> FrameCodec::Push(std::string_view chunk) {
             return {};
         }
     }
-    scan_ = {};
     std::string buffer = std::move(held_);
-    held_.clear();
+    Reset();
     buffer.append(chunk);
-    const std::string_view view(buffer);
+    return Frame(buffer, true);
+}
 
+std::vector<FrameEvent> FrameCodec::Frame(std::string_view view, bool holdTail) {
     std::vector<FrameEvent> events;
     std::string plain;
     // The loop ended in a way that shows the plain text even when it is empty.
@@ -83,7 +96,7 @@ std::vector<FrameEvent> FrameCodec::Push(std::string_view chunk) {
             break;
         }
         const std::string_view before = view.substr(pos, p - pos);
-        if (TailScan tail; StillUnfinished(view.substr(p + 1), tail)) {
+        if (TailScan tail; holdTail && StillUnfinished(view.substr(p + 1), tail)) {
             plain.append(before);
             if (view.size() - p <= options_.MaxHeld) {
                 held_.assign(view.substr(p));

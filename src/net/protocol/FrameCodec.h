@@ -16,7 +16,9 @@
 // TCP may cut a command anywhere, so an unfinished trailing command is held and put in
 // front of the next chunk: SEP followed only by letters, or SEP letters "(" with arguments
 // whose closing ")" has not come yet. At most `maxHeld` bytes are held; a longer tail is
-// dropped so that a peer cannot make us hold unbounded memory.
+// dropped so that a peer cannot make us hold unbounded memory. Names never hold a SEP, so
+// a new SEP before the "(" ends a held name: what was held is handled as a chunk that ends
+// there, and the rest as the next chunk.
 //
 // Any other SEP that does not begin a complete command is handled by the mode:
 // - Client: as the lobby client always has: SEP without any later "(" drops the whole text
@@ -54,7 +56,8 @@ class FrameCodec {
 public:
     explicit FrameCodec(FrameCodecOptions options = {}) : options_(options) {}
 
-    // Feeds one chunk; returns its commands in order, then at most one plain text.
+    // Feeds one chunk; returns its commands in order, then at most one plain text (the
+    // events of a held name that the chunk ends come first).
     std::vector<FrameEvent> Push(std::string_view chunk);
     // Forgets a held unfinished command (a new connection).
     void Reset() {
@@ -74,6 +77,9 @@ private:
     // Continues `scan` over `bytes`; false once they finish the command or show that it
     // cannot be one.
     static bool StillUnfinished(std::string_view bytes, TailScan& scan);
+    // The framing loop over one buffer; with `holdTail` an unfinished trailing command is
+    // kept for the next chunk.
+    std::vector<FrameEvent> Frame(std::string_view view, bool holdTail);
 
     FrameCodecOptions options_;
     std::string held_;

@@ -111,3 +111,20 @@ std::string PieceRecordMessage(char head, int slot, const PieceRec& rec) {
 }
 
 } // namespace dorvash
+
+namespace dorvash {
+
+std::vector<std::string> BoardMessages(const Game& game) {
+    std::vector<std::string> board = {"C(board)"};
+    for (int slot = 1; slot <= kPieceSlots; ++slot) {
+        board.push_back(PieceRecordMessage('P', slot, game.Pieces[slot]));
+    }
+    for (int slot = 0; slot <= game.JailCount(); ++slot) {
+        board.push_back(PieceRecordMessage('J', slot, game.Jail[slot]));
+    }
+    board.push_back("T(" + std::to_string(game.CurPlayer) + ")");
+    board.push_back("C(play)");
+    return board;
+}
+
+} // namespace dorvash

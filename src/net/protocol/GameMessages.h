@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dorvash {
 
@@ -30,5 +31,9 @@ std::string FixedText(Fixed value);
 // "P(" or "J(" with the eleven record items: slot, Side, Kind, X, Y, PrevX, PrevY, MaxMove,
 // MaxDiag, CtlMaxMove, CtlMaxDiag.
 std::string PieceRecordMessage(char head, int slot, const PieceRec& rec);
+
+// The board transfer of a position, one message for each play command: C(board), P( for
+// every piece slot, J( for every jail slot from 0, T( with the side to move, C(play).
+std::vector<std::string> BoardMessages(const Game& game);
 
 } // namespace dorvash

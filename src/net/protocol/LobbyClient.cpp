@@ -1,8 +1,10 @@
 #include "net/protocol/LobbyClient.h"
 
+#include "engine/PositionDigest.h"
 #include "net/protocol/CommandForm.h"
 #include "net/protocol/GameMessages.h"
 #include "net/protocol/ItemParser.h"
+#include "net/protocol/KeptGames.h"
 
 #include <algorithm>
 #include <cctype>
@@ -24,16 +26,15 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
         a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
-// The name of a users-list entry: its text up to the mark, trimmed.
-std::string EntryName(const std::string& entry) {
-    return Trim(ParseItems(entry, std::string_view(&kUserMark, 1), 0).GetItem(1));
-}
-
 std::string UserEntryFor(const std::string& name, int16 flag) {
     return flag == 1 ? name + kUserMark : name;
 }
 
 } // namespace
+
+std::string UserEntryName(const std::string& entry) {
+    return Trim(ParseItems(entry, std::string_view(&kUserMark, 1), 0).GetItem(1));
+}
 
 ActionsMenuState ActionsMenuFor(const Game& game) {
     const bool opponent = !game.OpponentNick.empty();
@@ -56,11 +57,85 @@ void LobbyClient::ConnectionStarted() {
     game_.LocalIsBlue = true;
     game_.Connected = true;
     lobby_.InviteState = kInviteIdle;
+    lobby_.ServerKeepsGames = false;
+    lobby_.ResumeToken.clear();
+    connectionGone_ = false;
     codec_.Reset();
+}
+
+bool LobbyClient::CanResume() const {
+    return game_.InGame && lobby_.ServerKeepsGames && !lobby_.ResumeToken.empty();
+}
+
+bool LobbyClient::ConnectionLost() {
+    connectionGone_ = true;
+    codec_.Reset();
+    if (CanResume()) {
+        return true;
+    }
+    lobby_.ResumeToken.clear();
+    if (game_.InGame) {
+        EndNetGame();
+    }
+    return false;
+}
+
+void LobbyClient::Reconnecting() {
+    // The same server, which said it keeps games: a try that drops before it has answered
+    // again does not end the game.
+    lobby_.PrevUpdate = false;
+    connectionGone_ = false;
+    codec_.Reset();
+}
+
+void LobbyClient::GiveUpSeat() {
+    lobby_.ResumeToken.clear();
+    if (game_.InGame) {
+        EndNetGame();
+    }
+}
+
+void LobbyClient::MoveCompleted() {
+    if (!lobby_.ServerKeepsGames || !game_.IsNetworkGame()) {
+        return;
+    }
+    ++lobby_.MovesSinceBoard;
+    sink_.SendCommand(CommandText("digest", std::to_string(lobby_.MovesSinceBoard) + "," +
+                                                PositionDigestText(game_)));
+}
+
+void LobbyClient::AnnounceResult(const std::string& announcement) {
+    sink_.SendRawText(announcement);
+    view_.WriteTranscript("The game is over.", true);
+}
+
+void LobbyClient::HandleSeat(const std::string& arguments) {
+    const ItemList items = ParseItems(arguments, ",", 0);
+    lobby_.ResumeToken = Trim(items.GetItem(1));
+    lobby_.ResumeSeconds = ReadInt16(items.GetItem(2));
+    lobby_.MovesSinceBoard = 0;
+}
+
+void LobbyClient::HandleResumed(const std::string& arguments) {
+    const std::string opponent = Trim(arguments);
+    if (opponent.empty()) {
+        // The seat is gone (the wait was over, or the token was refused).
+        lobby_.ResumeToken.clear();
+        if (game_.InGame) {
+            view_.WriteTranscript(kResumeRefused, true);
+            EndNetGame();
+        }
+        view_.SeatResumed(false);
+        return;
+    }
+    game_.OpponentNick = opponent;
+    SetCaption();
+    view_.SeatResumed(true);
 }
 
 void LobbyClient::WindowClosing() {
     windowClosed_ = true;
+    lobby_.ResumeToken.clear();
     game_.LocalIsBlue = false;
     game_.Connected = false;
     SetInGame(false);
@@ -73,7 +148,7 @@ void LobbyClient::ProcessServerData(std::string_view chunk) {
         if (event.Type == FrameEvent::Kind::Command) {
             // The window closes (an incompatible server, or the server left while a question
             // was open): the rest of the chunk is dropped.
-            if (!Dispatch(event.Name, event.Arguments) || windowClosed_) {
+            if (!Dispatch(event.Name, event.Arguments) || windowClosed_ || connectionGone_) {
                 codec_.Reset();
                 return;
             }
@@ -121,6 +196,15 @@ bool LobbyClient::Dispatch(const std::string& name, const std::string& arguments
         view_.WriteTranscript(arguments, true);
     } else if (name == "alert") {
         view_.ShowMessageBox(arguments, "Alert", MessageIcon::Critical);
+    } else if (name == "keep") {
+        lobby_.ServerKeepsGames = Trim(arguments) == kKeepVersion;
+    } else if (name == "seat" && lobby_.ServerKeepsGames) {
+        HandleSeat(arguments);
+    } else if (name == "resumed" && lobby_.ServerKeepsGames) {
+        HandleResumed(arguments);
+    } else if (name == "board" && lobby_.ServerKeepsGames) {
+        // Our board transfer was cut by the drop: the server asks for it again.
+        SendBoard();
     }
     return true;
 }
@@ -145,6 +229,14 @@ bool LobbyClient::HandleUpdate(const std::string& arguments) {
     sink_.SendCommand(CommandText("clientver", std::to_string(kClientMajor) + "." +
                                                    std::to_string(kClientMinor) + "." +
                                                    std::to_string(kClientRevision)));
+    // Our servers answer keep(1); the original servers ignore a command they do not know.
+    sink_.SendCommand(CommandText("keep", kKeepVersion));
+    // After resume, nick changes nothing at a server that gave the seat back, and is the
+    // ordinary greeting at one that does not know the command.
+    if (game_.InGame && !lobby_.ResumeToken.empty()) {
+        sink_.SendCommand(CommandText("resume", WithoutUnmatchedParens(lobby_.NickName) + "," +
+                                                    lobby_.ResumeToken));
+    }
     sink_.SendCommand(CommandText("nick", WithoutUnmatchedParens(lobby_.NickName)));
     view_.ClearUsers();
     sink_.SendCommand(CommandText("sendnicks", ""));
@@ -163,8 +255,8 @@ void LobbyClient::HandleInvite(const std::string& arguments) {
         return;
     }
     bool yes = view_.AskYesNo(inviter + " is inviting you to a game.", "Join Game?");
-    yes = yes && !windowClosed_ && view_.MayReplaceGame();
-    if (windowClosed_) {
+    yes = yes && !windowClosed_ && !connectionGone_ && view_.MayReplaceGame();
+    if (windowClosed_ || connectionGone_) {
         return; // the connection went while the user thought it over
     }
     if (!yes) {
@@ -211,12 +303,13 @@ void LobbyClient::Invite() {
                              MessageIcon::None);
         return;
     }
-    const std::string target = EntryName(view_.UserEntry(selected));
+    const std::string target = UserEntryName(view_.UserEntry(selected));
     if (EqualsNoCase(target, lobby_.NickName)) {
         view_.ShowMessageBox("You can't invite yourself to a game.", "", MessageIcon::None);
         return;
     }
     sink_.SendCommand(CommandText("invite", target + "," + lobby_.NickName));
+    view_.WriteTranscript("Invitation sent to " + target + ".", true);
     lobby_.InvitedNick = target;
     lobby_.InviteState = kInvitePending;
 }
@@ -238,15 +331,6 @@ void LobbyClient::Break() {
     sink_.SendCommand(CommandText("end", game_.OpponentNick + "," + lobby_.NickName));
     view_.WriteTranscript("You have broken the connection with " + game_.OpponentNick + ".", true);
     EndNetGame();
-}
-
-int LobbyClient::FindUser(const std::string& name) const {
-    for (int i = 0; i < view_.UserCount(); ++i) {
-        if (EntryName(view_.UserEntry(i)) == name) {
-            return i;
-        }
-    }
-    return -1;
 }
 
 void LobbyClient::AddNick(const std::string& name, int16 flag) {
@@ -271,7 +355,7 @@ void LobbyClient::PlayNewUserSound() {
 }
 
 void LobbyClient::ChangeNick(const std::string& oldName, const std::string& newName, int16 flag) {
-    const int found = FindUser(oldName);
+    const int found = view_.FindUser(oldName);
     if (found < 0) {
         return;
     }
@@ -283,7 +367,7 @@ void LobbyClient::ChangeNick(const std::string& oldName, const std::string& newN
 }
 
 void LobbyClient::RemoveNick(const std::string& text) {
-    if (const int found = FindUser(text); found >= 0) {
+    if (const int found = view_.FindUser(text); found >= 0) {
         view_.RemoveUser(found);
     }
 }
@@ -296,6 +380,7 @@ void LobbyClient::SetInGame(bool flag) {
 
 void LobbyClient::EndNetGame() {
     lobby_.InviteState = kInviteIdle;
+    lobby_.ResumeToken.clear();
     SetInGame(false);
     game_.LocalIsBlue = true;
     view_.SetSideLabelColour(kColourBlack);

@@ -11,6 +11,7 @@
 #include "engine/Settings.h"
 #include "net/protocol/CommandSink.h"
 #include "net/protocol/FrameCodec.h"
+#include "net/protocol/GameData.h"
 #include "net/protocol/LobbyState.h"
 #include "net/protocol/LobbyView.h"
 
@@ -37,7 +38,10 @@ struct ActionsMenuState {
 };
 ActionsMenuState ActionsMenuFor(const Game& game);
 
-class LobbyClient {
+// The name of a users-list entry: its text up to the mark, trimmed.
+std::string UserEntryName(const std::string& entry);
+
+class LobbyClient : private GameDataEffects {
 public:
     LobbyClient(
         LobbyState& lobby, Game& game, Settings& settings, Engine& engine, LobbyView& view,
@@ -52,6 +56,21 @@ public:
     void WindowClosing();
     // One chunk received from the server: commands in order, then its plain text lines.
     void ProcessServerData(std::string_view chunk);
+    // The server connection has gone while the window stays. True when the server keeps
+    // the game and holds the seat: the program should come back (see Reconnecting). Else
+    // the network game ends here.
+    bool ConnectionLost();
+    // A new connection to the same server, to take the seat back: the greeting is answered
+    // again, and with the seat's token instead of a plain nickname.
+    void Reconnecting();
+    // The program gives up coming back: the game ends as a Break would end it.
+    void GiveUpSeat();
+    bool CanResume() const;
+    // A move has been completed on the board: a server that keeps games gets its digest.
+    void MoveCompleted();
+    // The game on the board has been won: the announcement goes to the lobby, and the
+    // transcript says the game is over.
+    void AnnounceResult(const std::string& announcement);
 
     // --- User actions of the lobby window
     void Invite();
@@ -94,11 +113,15 @@ private:
     void HandleRefuse(const std::string& arguments);
     void HandleEnd();
     void HandlePlay(const std::string& arguments);
-    // Index of the first users-list entry whose trimmed name equals `name`, or -1.
-    int FindUser(const std::string& name) const;
     void PlayNewUserSound();
     void ToggleSide();
-    void CarryOut(char head, const std::string& arguments);
+    // --- GameDataEffects
+    void PrivateText(const std::string& text) override;
+    void SwapSides() override;
+    void BoardReceived() override;
+    bool TakesKeptGameMessages() const override { return lobby_.ServerKeepsGames; }
+    void HandleSeat(const std::string& arguments);
+    void HandleResumed(const std::string& arguments);
 
     LobbyState& lobby_;
     Game& game_;
@@ -110,6 +133,8 @@ private:
     FrameCodec codec_;
     // The lobby window has closed; a question it was showing may still return.
     bool windowClosed_ = false;
+    // The connection has gone under the window; the same goes for a question still open.
+    bool connectionGone_ = false;
 };
 
 } // namespace dorvash

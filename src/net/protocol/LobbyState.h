@@ -25,6 +25,16 @@ struct LobbyState {
     // No new-user sound before this time; the zero time lets the first one play. It lives
     // for the whole run, across lobby windows.
     std::chrono::system_clock::time_point NextUserSoundTime{};
+
+    // --- Kept games (an extension our servers answer; see KeptGames.h)
+    // This connection's server keeps games: it answered keep(1).
+    bool ServerKeepsGames = false;
+    // The seat of the current game, to present after a dropped connection; memory only.
+    std::string ResumeToken;
+    // How long the server keeps the seat after a drop.
+    int ResumeSeconds = 0;
+    // Moves completed since the last board sent or received, as digests count them.
+    int MovesSinceBoard = 0;
 };
 
 } // namespace dorvash

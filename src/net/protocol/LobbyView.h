@@ -27,6 +27,8 @@ public:
     virtual void AddUser(const std::string& entry) = 0;
     // Removes entry `index`.
     virtual void RemoveUser(int index) = 0;
+    // Index of the first entry whose name (UserEntryName) is exactly `name`, or -1.
+    virtual int FindUser(const std::string& name) const = 0;
     // Empties the users list.
     virtual void ClearUsers() = 0;
     // Index of the selected entry, -1 when none is selected.
@@ -60,6 +62,8 @@ public:
     virtual void CloseWindow() = 0;
     // Text colour of the main window's side label Label1(1) ("Player is...").
     virtual void SetSideLabelColour(Colour colour) = 0;
+    // After a reconnection, the server has answered for the seat: back in the game, or not.
+    virtual void SeatResumed(bool /*back*/) {}
 
     // --- Sounds
     // The system beep.

@@ -15,10 +15,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBlock>
-#include <QTextEdit>
 
 using namespace dorvash;
 using namespace dorvash::testing;
@@ -33,7 +33,7 @@ void Feed(frmClient& client, const QByteArray& bytes) {
     client.Conversation().ProcessServerData(std::string(bytes.constData(), bytes.size()));
 }
 
-QStringList Lines(const QTextEdit* view) {
+QStringList Lines(const QPlainTextEdit* view) {
     QStringList lines = view->toPlainText().split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty()) {
         lines.removeLast();
@@ -42,7 +42,7 @@ QStringList Lines(const QTextEdit* view) {
 }
 
 // Colour of the text of line `n` (0-based) of a transcript.
-QColor LineColour(const QTextEdit* view, int n) {
+QColor LineColour(const QPlainTextEdit* view, int n) {
     const QTextBlock block = view->document()->findBlockByNumber(n);
     QTextCursor cursor(block);
     cursor.movePosition(QTextCursor::NextCharacter);
@@ -124,7 +124,7 @@ private slots:
         // The caret waits at the end in the plain transcript colour.
         QCOMPARE(client.txtRX[0]->textCursor().position(),
                  client.txtRX[0]->document()->characterCount() - 1);
-        QCOMPARE(client.txtRX[0]->textColor(), ColourFromSetting(1));
+        QCOMPARE(client.txtRX[0]->currentCharFormat().foreground().color(), ColourFromSetting(1));
     }
 
     void transcriptKeepsTheNewestLines() {
@@ -135,12 +135,61 @@ private slots:
             flood += Framed(QByteArray("sys(line ") + QByteArray::number(i) + ")");
         }
         Feed(client, flood);
-        for (const QTextEdit* view : client.txtRX) {
+        for (const QPlainTextEdit* view : client.txtRX) {
             const QStringList lines = Lines(view);
             QVERIFY(lines.size() <= 10000 && lines.size() >= 9999);
             QCOMPARE(lines.last(), QString("line 10050"));
             QVERIFY(!lines.contains("line 1"));
         }
+    }
+
+    // A line past the limit keeps its start and its colour and says how much was left out.
+    void longLinesAreCutAndMarked_data() {
+        QTest::addColumn<QByteArray>("chunk");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("colour");
+        const QByteArray full(int(kTranscriptLineLimit), 'A');
+        QTest::newRow("system line at the limit")
+            << Framed("sys(" + full + ")") << QStringList{full} << 4;
+        QTest::newRow("system line one past it")
+            << Framed("sys(" + full + "B)") << QStringList{full + " [cut: 1 more characters]"} << 4;
+        QTest::newRow("chat line far past it, then a short one")
+            << ("Carl: " + full + QByteArray(5000, 'C') + "\r\nnext")
+            << QStringList{"Carl: " + full.left(full.size() - 6) + " [cut: 5006 more characters]",
+                           "next"}
+            << 1;
+    }
+
+    void longLinesAreCutAndMarked() {
+        QFETCH(QByteArray, chunk);
+        QFETCH(QStringList, lines);
+        QFETCH(int, colour);
+        ClientFixture f;
+        f.Options.TranscriptColor = 1;
+        f.Options.TranscriptSysColor = 4;
+        frmClient& client = f.OpenWindow();
+        Feed(client, chunk);
+        QCOMPARE(Lines(client.txtRX[0]), lines);
+        QCOMPARE(LineColour(client.txtRX[0], 0), ColourFromSetting(colour));
+    }
+
+    // Also when the lines wrap again because the scroll bar has just come.
+    void viewFollowsTheNewestLine() {
+        ClientFixture f;
+        frmClient& client = f.OpenWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(f.Client));
+        QPlainTextEdit* view = client.txtRX[0];
+        const auto caretShown = [view] {
+            QApplication::processEvents();
+            return view->viewport()->rect().contains(view->cursorRect());
+        };
+        Feed(client, Framed("sys(" + QByteArray(3000, 'A') + ")"));
+        QVERIFY(caretShown());
+        for (int i = 0; i < 50; ++i) {
+            Feed(client, "Carl: line " + QByteArray::number(i) + "\r\n");
+        }
+        QVERIFY(caretShown());
+        QCOMPARE(Lines(view).last(), QString("Carl: line 49"));
     }
 
     void nicknameNoticeRenamesWithoutTouchingTheSetting() {
@@ -288,6 +337,52 @@ private slots:
                  QString("You must select a user to invite into a game."));
     }
 
+    // Renames and removals find the first entry of exactly that name, marked or not, also
+    // after earlier renames, removals and a refill of the list.
+    void usersAreFoundByName_data() {
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<QStringList>("entries");
+        const QString marked = QString::fromLatin1("\xAE");
+        QTest::newRow("marked entry by its plain name")
+            << QStringList{"addnick(Ann,0)", "addnick(Bob,1)", "addnick(Carl,0)", "removenick(Bob)"}
+            << QStringList{"Ann", "Carl"};
+        QTest::newRow("leading space, other case: no match")
+            << QStringList{"addnick(Bob,1)", "removenick( Bob)", "removenick(bob)"}
+            << QStringList{"Bob" + marked};
+        QTest::newRow("first of two of one name, then the other")
+            << QStringList{"addnick(Bob,0)", "addnick(Ann,0)", "addnick(Bob,1)", "removenick(Bob)"}
+            << QStringList{"Ann", "Bob" + marked};
+        QTest::newRow("both of one name")
+            << QStringList{"addnick(Bob,0)", "addnick(Ann,0)", "addnick(Bob,1)", "removenick(Bob)",
+                           "removenick(Bob)"}
+            << QStringList{"Ann"};
+        QTest::newRow("renamed: found under the new name only")
+            << QStringList{"addnick(Bob,0)",  "addnick(Ann,0)",           "changenick(Bob,Rob,1)",
+                           "removenick(Bob)", "changenick(Rob,Robert,0)", "addnick(Carl,0)",
+                           "removenick(Ann)"}
+            << QStringList{"Robert", "Carl"};
+        QTest::newRow("list refilled after the greeting")
+            << QStringList{"addnick(Bob,0)",  "update(1.1.0)",  "addnick(Ann,0)",
+                           "removenick(Bob)", "addnick(Bob,0)", "changenick(Ann,Anna,0)",
+                           "removenick(Bob)"}
+            << QStringList{"Anna"};
+    }
+
+    void usersAreFoundByName() {
+        QFETCH(QStringList, commands);
+        QFETCH(QStringList, entries);
+        ClientFixture f;
+        frmClient& client = f.OpenWindow();
+        for (const QString& command : commands) {
+            Feed(client, Framed(command.toLatin1().constData()));
+        }
+        QStringList shown;
+        for (int i = 0; i < client.lstUsers->count(); ++i) {
+            shown << client.lstUsers->item(i)->text();
+        }
+        QCOMPARE(shown, entries);
+    }
+
     void fontsComeFromTheSettingsAndKeepColours() {
         ClientFixture f;
         f.Options.TranscriptSysColor = 255;
@@ -301,7 +396,7 @@ private slots:
         f.Options.UserListFontSize = 11;
         f.Options.ChatTextFontSize = 12;
         client.ApplyClientFonts();
-        for (QTextEdit* view : client.txtRX) {
+        for (QPlainTextEdit* view : client.txtRX) {
             QTextCursor cursor(view->document()->findBlockByNumber(0));
             cursor.movePosition(QTextCursor::NextCharacter);
             QCOMPARE(cursor.charFormat().font().pointSize(), 14);

@@ -8,7 +8,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 using namespace dorvash;
@@ -91,6 +91,27 @@ private slots:
         QTRY_VERIFY(!server.Peer.isNull());
     }
 
+    void connectOnADeadWindowAsksForTheServerAgain() {
+        ClientFixture f;
+        LoopbackServer server;
+        InternetPlay play(f.State, f.Options, *f.GameEngine, f.Dialogs, f.AppDir, nullptr, nullptr);
+        play.SetServerPort(server.Port());
+        f.Dialogs.DialogHandlers.push_back(AnswerServerDialog("127.0.0.1"));
+        play.ConnectToInternet();
+        frmClient* window = play.Client();
+        QTRY_VERIFY(!server.Peer.isNull());
+        server.Peer->disconnectFromHost();
+        QTRY_VERIFY_WITH_TIMEOUT(window->IsDead(), 5000);
+        server.Peer.clear();
+        f.Dialogs.DialogHandlers.push_back(AnswerServerDialog("127.0.0.1"));
+        play.ConnectToInternet();
+        // The same window, with its transcript, connects anew after the server dialog.
+        QCOMPARE(play.Client(), window);
+        QCOMPARE(f.Dialogs.DialogsRun.size(), 2u);
+        QTRY_VERIFY(!server.Peer.isNull());
+        QVERIFY(window->txtRX[0]->toPlainText().contains("Disconnected from the server."));
+    }
+
     void secondCommandOnlyBringsTheWindowForward() {
         ClientFixture f;
         LoopbackServer server;
@@ -115,7 +136,15 @@ private slots:
         f.Dialogs.DialogHandlers.push_back(AnswerServerDialog("127.0.0.1"));
         client->Open();
         QTRY_COMPARE_WITH_TIMEOUT(f.Dialogs.Boxes.size(), 1u, 5000);
-        QCOMPARE(f.Dialogs.Boxes[0].Text, QString("Could not connect."));
+        // The address and the socket's own reason, in the box and in the transcript.
+        const QString text = f.Dialogs.Boxes[0].Text;
+        QVERIFY2(text.startsWith("Could not connect to 127.0.0.1: ") &&
+                     text.size() > QString("Could not connect to 127.0.0.1: ").size(),
+                 qPrintable(text));
+        const QStringList lines = client->txtRX[0]->toPlainText().split('\n', Qt::SkipEmptyParts);
+        QVERIFY(lines.contains(text));
+        QCOMPARE(lines.last(), QString("Choose Reconnect in the File menu to connect again."));
+        QVERIFY(client->mnuFileReconnect->isEnabled());
         QCOMPARE(f.Dialogs.Boxes[0].Title, QString("Dorvash"));
         QCOMPARE(f.Dialogs.Boxes[0].Kind, DialogService::Buttons::Ok);
         // The window stays open and the flag stays on until the user closes it.
@@ -140,20 +169,34 @@ private slots:
         QVERIFY(!f.Client.isNull());
     }
 
-    void serverClosingClosesTheWindow() {
+    // The window used to close here and lose the conversation; now it stays and says so.
+    void serverClosingKeepsTheWindowAndItsTranscript() {
         ClientFixture f;
         LoopbackServer server;
         QVERIFY(f.Connect(server));
         f.State.InGame = true;
         f.State.OpponentNick = "Bob";
+        QVERIFY(!f.Client->mnuFileReconnect->isEnabled());
         server.Send("\xA9sys(bye)");
         server.Peer->disconnectFromHost();
-        QTRY_VERIFY_WITH_TIMEOUT(f.Client.isNull(), 5000);
-        QVERIFY(!f.State.Connected);
+        QTRY_VERIFY_WITH_TIMEOUT(f.Client->IsDead(), 5000);
+        QVERIFY(!f.Client.isNull());
+        QCOMPARE(f.Client->txtRX[0]->toPlainText().split('\n', Qt::SkipEmptyParts),
+                 (QStringList{"bye", "Disconnected from the server.",
+                              "Choose Reconnect in the File menu to connect again."}));
         QVERIFY(!f.State.InGame);
-        QVERIFY(!f.State.LocalIsBlue);
         QVERIFY(f.State.OpponentNick.empty());
         QVERIFY(f.Dialogs.Boxes.empty());
+        // File > Reconnect goes to the same server, and the greeting is answered afresh.
+        QVERIFY(f.Client->mnuFileReconnect->isEnabled());
+        server.Peer.clear();
+        f.Client->mnuFileReconnect->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!server.Peer.isNull(), 5000);
+        QVERIFY(!f.Client->IsDead());
+        QVERIFY(!f.Client->mnuFileReconnect->isEnabled());
+        server.Received.clear();
+        server.Send("\xA9update(1.0.37)");
+        QTRY_VERIFY_WITH_TIMEOUT(server.Received.contains("nick(Ann)"), 5000);
     }
 
     void serverLeavingWhileAQuestionIsOpen_data() {
@@ -164,8 +207,8 @@ private slots:
                                              "alert(hi)\xA9invite(Ann,Bob)");
     }
 
-    // The answer comes after the window has closed: it starts nothing, and the rest of the
-    // chunk is dropped with the window.
+    // The answer comes after the connection has gone: it starts nothing, and the rest of the
+    // chunk is dropped.
     void serverLeavingWhileAQuestionIsOpen() {
         QFETCH(QByteArray, chunk);
         ClientFixture f;
@@ -185,9 +228,9 @@ private slots:
         f.Dialogs.BoxAnswers.push_back(DialogService::Answer::Yes);
         f.Dialogs.BoxAnswers.push_back(DialogService::Answer::Yes);
         server.Send(chunk);
-        QTRY_VERIFY_WITH_TIMEOUT(f.Client.isNull(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(f.Client->IsDead(), 5000);
+        QTest::qWait(50);
         QCOMPARE(f.Dialogs.Boxes.size(), 1u);
-        QVERIFY(!f.State.Connected);
         QVERIFY(!f.State.InGame);
         QVERIFY(f.State.OpponentNick.empty());
         QVERIFY(f.State.NetClickX.empty());
@@ -233,13 +276,26 @@ private slots:
         LoopbackServer server;
         QVERIFY(f.Connect(server));
         server.Send("\xA9update(1.0.37)");
-        QTRY_COMPARE_WITH_TIMEOUT(server.Received,
-                                  QByteArray("\xA9"
-                                             "clientver(2.6.4)\xA9nick(Andr\xE9)\xA9sendnicks()"),
-                                  5000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            server.Received,
+            QByteArray("\xA9"
+                       "clientver(2.6.4)\xA9keep(1)\xA9nick(Andr\xE9)\xA9sendnicks()"),
+            5000);
         server.Received.clear();
         f.Client->AsyncSocket1.SendRawText("caf\xE9 \xA9 \xAE");
         QTRY_COMPARE_WITH_TIMEOUT(server.Received, QByteArray("caf\xE9 \xA9 \xAE"), 5000);
+    }
+
+    // A click for the opponent is on the wire when the send returns, not when the event loop
+    // next gets round to the socket: the window repaints before that.
+    void sentTextLeavesWithoutWaitingForTheEventLoop() {
+        ClientFixture f;
+        LoopbackServer server;
+        QVERIFY(f.Connect(server));
+        f.Client->AsyncSocket1.SendText("\xA9play(Bob,M(4, 5))");
+        // Waits on the server's socket alone; the client's socket gets no events meanwhile.
+        QVERIFY(server.Peer->waitForReadyRead(2000));
+        QCOMPARE(server.Received, QByteArray("\xA9play(Bob,M(4, 5))"));
     }
 
     void receivedTextReachesTheTranscript_data() {

@@ -3,6 +3,7 @@
 // fields the test sets, and logs what was shown and sent in one ordered list.
 
 #include "net/protocol/CommandSink.h"
+#include "net/protocol/LobbyClient.h"
 #include "net/protocol/LobbyView.h"
 
 #include <deque>
@@ -39,6 +40,8 @@ public:
 
     // What happened, in order: "send X", "raw X", "line X", "sys X", "clear users".
     std::vector<std::string> Log;
+    // The server's answers for the seat after a reconnection.
+    std::vector<bool> Resumed;
     std::vector<Box> Boxes;
     std::vector<std::string> Questions;
     int Beeps = 0;
@@ -68,6 +71,14 @@ public:
         } else if (Selected > index) {
             --Selected;
         }
+    }
+    int FindUser(const std::string& name) const override {
+        for (int i = 0; i < UserCount(); ++i) {
+            if (UserEntryName(Users[i]) == name) {
+                return i;
+            }
+        }
+        return -1;
     }
     void ClearUsers() override {
         Users.clear();
@@ -104,6 +115,7 @@ public:
     void SetBreakEnabled(bool enabled) override { BreakEnabled = enabled; }
     void CloseWindow() override { Closed = true; }
     void SetSideLabelColour(Colour colour) override { SideLabel = colour; }
+    void SeatResumed(bool back) override { Resumed.push_back(back); }
     void Beep() override { ++Beeps; }
     bool FileExists(const std::string& path) const override {
         return ExistingFiles.count(path) != 0;

@@ -82,7 +82,28 @@ INSTANTIATE_TEST_SUITE_P(
         FramingCase{
             "UnclosedNonLetterNameDropped", {"a{S}x y(z", ")w"}, {"T a", "--", "T )w", "--"}},
         // An empty name ends the parsing; the rest is shown as it came.
-        FramingCase{"EmptyNameShowsRest", {"a{S}(x)b{S}sys(y)"}, {"T ab{S}sys(y)", "--"}}),
+        FramingCase{"EmptyNameShowsRest", {"a{S}(x)b{S}sys(y)"}, {"T ab{S}sys(y)", "--"}},
+        // A new separator ends a held lone separator or letters-only name; the held part is
+        // then what a chunk ending there gives (an empty line) and the command after it is
+        // read whole.
+        FramingCase{"LoneSeparatorEndedByNextChunk",
+                    {"abc{S}", "{S}invite(Ann,T1)"},
+                    {"T abc", "--", "T ", "C invite|Ann,T1", "--"}},
+        FramingCase{"LettersTailEndedByNextChunk",
+                    {"abc{S}inv", "{S}invite(Ann,T1)"},
+                    {"T abc", "--", "T ", "C invite|Ann,T1", "--"}},
+        FramingCase{"LettersTailGrowsThenEnds",
+                    {"{S}in", "vi{S}sys(x)y"},
+                    {"--", "T ", "C sys|x", "T y", "--"}},
+        FramingCase{"LoneSeparatorsInARow",
+                    {"a{S}", "{S}", "{S}sys(x)"},
+                    {"T a", "--", "T ", "--", "T ", "C sys|x", "--"}},
+        FramingCase{"EndedTailThenCutCommand",
+                    {"{S}", "{S}nick(An", "n)"},
+                    {"--", "T ", "--", "C nick|Ann", "--"}},
+        // Inside held arguments a separator is argument text, as within one chunk.
+        FramingCase{
+            "SeparatorInsideHeldArguments", {"{S}sys(a", "{S}b)"}, {"--", "C sys|a{S}b", "--"}}),
     [](const auto& info) { return std::string(info.param.Label); });
 
 class ServerFramingTest : public ::testing::TestWithParam<FramingCase> {};
@@ -101,7 +122,13 @@ INSTANTIATE_TEST_SUITE_P(
                       FramingCase{"DoubledSeparator", {"a{S}{S}sys(1)"}, {"C sys|1", "T a", "--"}},
                       FramingCase{"CutCommandHeld",
                                   {"hi{S}invite(Bob", ",Ann)"},
-                                  {"T hi", "--", "C invite|Bob,Ann", "--"}}),
+                                  {"T hi", "--", "C invite|Bob,Ann", "--"}},
+                      FramingCase{"LoneSeparatorEndedByNextChunk",
+                                  {"a{S}", "{S}nick(Ann)"},
+                                  {"T a", "--", "C nick|Ann", "--"}},
+                      FramingCase{"LettersTailEndedByNextChunk",
+                                  {"a{S}ni", "{S}nick(Ann)"},
+                                  {"T a", "--", "T ni", "C nick|Ann", "--"}}),
     [](const auto& info) { return std::string(info.param.Label); });
 
 TEST(FrameCodecTest, StreamCutAtEveryPositionGivesSameCommands) {

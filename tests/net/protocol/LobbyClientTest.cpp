@@ -25,8 +25,8 @@ class GreetingTest : public LobbyFixture, public ::testing::WithParamInterface<G
 TEST_P(GreetingTest, AnswersOrRefusesByVersion) {
     Receive("{S}update(" + GetParam().Version + "){S}sys(after)");
     if (GetParam().Accepted) {
-        EXPECT_EQ(window.Log, (Strings{"send clientver(2.6.4)", "send nick(Ann)", "clear users",
-                                       "send sendnicks()", "sys after"}));
+        EXPECT_EQ(window.Log, (Strings{"send clientver(2.6.4)", "send keep(1)", "send nick(Ann)",
+                                       "clear users", "send sendnicks()", "sys after"}));
         EXPECT_TRUE(lobby.PrevUpdate);
         EXPECT_FALSE(window.Closed);
     } else {
@@ -58,7 +58,7 @@ TEST_F(LobbyFixture, GreetingIsAnsweredOncePerWindow) {
     // A lobby window opened again answers the next greeting.
     client.WindowLoaded();
     Receive("{S}update(1.0.37)");
-    EXPECT_EQ(window.Sent(), (Strings{"clientver(2.6.4)", "nick(Ann)", "sendnicks()"}));
+    EXPECT_EQ(window.Sent(), (Strings{"clientver(2.6.4)", "keep(1)", "nick(Ann)", "sendnicks()"}));
 }
 
 TEST_F(LobbyFixture, OldverClosesWindowAndDropsRestOfChunk) {
@@ -168,8 +168,8 @@ TEST_F(LobbyFixture, NicknameGoesOutWithoutUnmatchedParentheses) {
     Receive("{S}update(2.6.4)");
     window.TextAnswer = "(Zed))";
     client.Nickname();
-    EXPECT_EQ(window.Sent(),
-              (Strings{"clientver(2.6.4)", "nick(Ann Blue)", "sendnicks()", "nick((Zed))"}));
+    EXPECT_EQ(window.Sent(), (Strings{"clientver(2.6.4)", "keep(1)", "nick(Ann Blue)",
+                                      "sendnicks()", "nick((Zed))"}));
     EXPECT_EQ(settings.Nickname, "(Zed))");
 }
 
@@ -228,6 +228,16 @@ INSTANTIATE_TEST_SUITE_P(
                       AutoRefusalCase{"InGame", kInviteInGame,
                                       "refuse(Carl, [Auto] Ann is in a game already.)"}),
     [](const auto& info) { return std::string(info.param.Label); });
+
+TEST_F(LobbyFixture, InvitationRightAfterALoneSeparatorIsRefusedDuringAGame) {
+    PlayAgainstBob();
+    Receive("abc{S}");
+    Receive("{S}invite(Ann,T1)");
+    EXPECT_EQ(window.Log,
+              (Strings{"line abc", "line ", "send refuse(T1, [Auto] Ann is in a game already.)",
+                       "sys T1 tried to invite you to a game."}));
+    EXPECT_EQ(lobby.InviteState, kInviteInGame);
+}
 
 TEST_F(LobbyFixture, AcceptingInvitationStartsNewGameAsRed) {
     // A game in progress that the new game replaces.

@@ -1,0 +1,172 @@
+#include "GameKeeper.h"
+
+#include "NickRules.h"
+
+#include "engine/PositionDigest.h"
+#include "net/protocol/GameMessages.h"
+#include "net/protocol/ItemParser.h"
+
+#include <charconv>
+#include <optional>
+#include <tuple>
+
+namespace dorvash::server {
+
+namespace {
+
+// Digests kept for programs that report late.
+constexpr std::size_t kDigestsKept = 32;
+// A click leads to a few passes at most (pick, place, return decision, turn change).
+constexpr int kPassesPerMessage = 64;
+
+bool IsSquareItem(const ItemList& items, int n) {
+    const int16 value = ReadInt16(items.GetItem(n));
+    return value >= 1 && value <= 8;
+}
+
+} // namespace
+
+GameKeeper::GameKeeper() : engine_(game_, settings_, *this) {
+    settings_.AnimateMoves = 0;
+    engine_.NewGame();
+}
+
+int16 GameKeeper::SideOf(int seat) const {
+    return (seat == 0) != swapped_ ? kBlue : kRed;
+}
+
+std::vector<GameKeeper::Judged> GameKeeper::Take(int seat, std::string_view data) {
+    std::vector<Judged> judged;
+    while (StartsWithGameHead(data)) {
+        const std::string_view rest = data;
+        const char head = data[0];
+        const std::optional<std::string> arguments = PopGameArgs(data);
+        if (!arguments) {
+            judged.push_back({std::string(rest), "unfinished"});
+            return judged;
+        }
+        std::string message(rest.substr(0, rest.size() - data.size()));
+        judged.push_back({std::move(message), Judge(seat, head, *arguments)});
+    }
+    if (!data.empty() || judged.empty()) {
+        judged.push_back({std::string(data), "not game data"});
+    }
+    return judged;
+}
+
+std::string GameKeeper::Judge(int seat, char head, const std::string& arguments) {
+    const ItemList items = ParseItems(arguments, ",", 0);
+    switch (head) {
+    case 'M':
+    case 'R': {
+        const int16 state = game_.GameState;
+        const bool expected = head == 'M' ? state == kStatePickPiece || state == kStatePlacePiece
+                                          : state == kStateReturnPiece;
+        if (SideOf(seat) != game_.CurPlayer || !expected) {
+            return "out of turn";
+        }
+        const int count = head == 'M' ? 2 : 4;
+        if (items.ItemCount() != count || !IsSquareItem(items, 1) || !IsSquareItem(items, 2)) {
+            return "unparsable";
+        }
+        return ChangesPosition(head, arguments) ? "" : "changes nothing";
+    }
+    case 'C': {
+        const std::string word = FoldCase(TrimBlanks(arguments));
+        if (word == "board") {
+            transferFrom_ = seat;
+        } else if (word == "play") {
+            if (transferFrom_ != seat) {
+                return "no board under way";
+            }
+            transferFrom_ = -1;
+            base_ = {moves_, moves_};
+        } else if (word != "swap") {
+            return "changes nothing";
+        }
+        CarryOutGameMessage(head, arguments, game_, engine_, *this);
+        Settle();
+        return "";
+    }
+    case 'P':
+    case 'J':
+    case 'S':
+    case 'T':
+        // Records of a board are accepted only inside that seat's own transfer.
+        if (transferFrom_ != seat) {
+            return "no board under way";
+        }
+        CarryOutGameMessage(head, arguments, game_, engine_, *this);
+        return "";
+    case 'X':
+        return "";
+    default:
+        return "not sent by programs";
+    }
+}
+
+bool GameKeeper::ChangesPosition(char head, const std::string& arguments) {
+    const auto before = std::make_tuple(game_.Pieces, game_.Jail, game_.CurPlayer, game_.GameState,
+                                        game_.SelPiece, game_.History.size());
+    CarryOutGameMessage(head, arguments, game_, engine_, *this);
+    Settle();
+    return before != std::make_tuple(game_.Pieces, game_.Jail, game_.CurPlayer, game_.GameState,
+                                     game_.SelPiece, game_.History.size());
+}
+
+void GameKeeper::Settle() {
+    for (int pass = 0; pass < kPassesPerMessage && engine_.HasPendingWork(); ++pass) {
+        engine_.RunPass();
+    }
+}
+
+void GameKeeper::MoveCompleted() {
+    ++moves_;
+    digests_[moves_] = PositionDigestText(game_);
+    while (digests_.size() > kDigestsKept) {
+        digests_.erase(digests_.begin());
+    }
+}
+
+GameKeeper::DigestCheck GameKeeper::CheckDigest(int seat, std::string_view arguments) const {
+    const ItemList items = ParseItems(arguments, ",", 0);
+    const std::string count = std::string(TrimBlanks(items.GetItem(1)));
+    std::uint64_t moves = 0;
+    const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), moves);
+    if (error != std::errc() || end != count.data() + count.size() || moves == 0) {
+        return DigestCheck::Unknown;
+    }
+    const std::uint64_t at = base_[seat] + moves;
+    // The program's own move cannot reach us after its digest, so a count beyond ours is a
+    // move we never saw.
+    if (at > moves_) {
+        return DigestCheck::Mismatch;
+    }
+    const auto known = digests_.find(at);
+    if (known == digests_.end()) {
+        return DigestCheck::Unknown;
+    }
+    return known->second == TrimBlanks(items.GetItem(2)) ? DigestCheck::Match
+                                                         : DigestCheck::Mismatch;
+}
+
+std::vector<std::string> GameKeeper::Board(int seat) {
+    if (game_.GameState == kStateGetBoard) {
+        // A transfer cut short: what has come of it is the position now, for both seats.
+        transferFrom_ = -1;
+        engine_.SetGameState(kStateBoardReceived);
+        Settle();
+        base_ = {moves_, moves_};
+    }
+    std::vector<std::string> board = BoardMessages(game_);
+    if (game_.GameState == kStatePlacePiece) {
+        board.push_back("M(" + std::to_string(game_.SelX) + ", " + std::to_string(game_.SelY) +
+                        ")");
+    } else if (game_.GameState == kStateReturnPiece || game_.GameState == kStateAllowReturn) {
+        board.push_back("A(" + std::to_string(game_.CapturedPiece) + ")");
+    }
+    base_[seat] = moves_;
+    return board;
+}
+
+} // namespace dorvash::server

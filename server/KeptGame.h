@@ -1,0 +1,32 @@
+#pragma once
+// What the lobby keeps about a pairing's game and about each seat of it.
+
+#include "GameKeeper.h"
+#include "TokenBucket.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace dorvash::server {
+
+struct KeptGame {
+    GameKeeper Keeper;
+};
+
+// A user's part in the kept-games extension.
+struct SeatState {
+    // The program announced the extension (keep(1) after the greeting).
+    bool Keeps = false;
+    // Playing: the game of the pairing, shared with the opponent, and this user's seat in it.
+    std::shared_ptr<KeptGame> Game;
+    int Index = 0;
+    // Playing and announced: the token that brings this seat back; empty otherwise.
+    std::string Token;
+    // The connection has gone; the seat waits for its return until `Until`.
+    bool Absent = false;
+    Clock::time_point Until{};
+};
+
+} // namespace dorvash::server

@@ -1,0 +1,232 @@
+// The kept-games extension of the lobby: every pairing's game checked by the rules engine,
+// and seats that wait for a dropped program to come back.
+#include "ChatText.h"
+#include "Lobby.h"
+#include "NickRules.h"
+#include "ResumeTokens.h"
+#include "net/protocol/CommandForm.h"
+#include "net/protocol/ItemParser.h"
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+
+namespace dorvash::server {
+
+namespace {
+
+std::string WholeSeconds(double seconds) {
+    return std::to_string(static_cast<long long>(std::ceil(seconds)));
+}
+
+} // namespace
+
+void Lobby::HandleKeep(User& user, std::string_view) {
+    user.Seat.Keeps = true;
+    Send(user, "keep", "1");
+}
+
+void Lobby::KeepGame(User& inviter, User& invited) {
+    auto game = std::make_shared<KeptGame>();
+    inviter.Seat.Game = game;
+    inviter.Seat.Index = 0;
+    invited.Seat.Game = game;
+    invited.Seat.Index = 1;
+    GiveToken(inviter);
+    GiveToken(invited);
+}
+
+void Lobby::GiveToken(User& user) {
+    user.Seat.Token.clear();
+    if (!user.Seat.Keeps || limits_.ResumeSeconds <= 0) {
+        return;
+    }
+    try {
+        user.Seat.Token = NewResumeToken();
+    } catch (const std::system_error& error) {
+        log_.Write(std::string("no resume token for ") + user.Nick + ": " + error.what());
+        return;
+    }
+    Send(user, "seat", user.Seat.Token + "," + WholeSeconds(limits_.ResumeSeconds));
+}
+
+void Lobby::RelayGameData(User& user, User& opponent, std::string_view arguments,
+                          const std::string& data) {
+    KeptGame* kept = user.Seat.Game.get();
+    if (kept == nullptr) {
+        Send(opponent, "play", arguments);
+        return;
+    }
+    if (opponent.Seat.Absent) {
+        log_.Write("game data from " + user.Nick + " not relayed: " + opponent.Nick + " is away");
+        return;
+    }
+    if (!user.Seat.Keeps || !opponent.Seat.Keeps) {
+        // A program without the extension gets what it always got; the game is kept anyway.
+        if (StartsWithGameHead(data)) {
+            kept->Keeper.Take(user.Seat.Index, data);
+        }
+        Send(opponent, "play", arguments);
+        return;
+    }
+    const std::vector<GameKeeper::Judged> judged = kept->Keeper.Take(user.Seat.Index, data);
+    for (const GameKeeper::Judged& message : judged) {
+        if (message.Refusal.empty()) {
+            Send(opponent, "play", opponent.Nick + "," + message.Message);
+        } else {
+            // The head only: private text is chat, and chat is never logged.
+            log_.Write("game data from " + user.Nick + " not relayed: " + message.Refusal + " (" +
+                       CleanCommandText(message.Message.substr(0, 1)) + ")");
+        }
+    }
+}
+
+void Lobby::HandleDigest(User& user, std::string_view arguments) {
+    if (user.Status != UserStatus::Playing || !user.Seat.Game || !user.Seat.Keeps) {
+        return;
+    }
+    if (user.Seat.Game->Keeper.CheckDigest(user.Seat.Index, arguments) ==
+        GameKeeper::DigestCheck::Mismatch) {
+        log_.Write("position of " + user.Nick + " differs from the kept game: board sent");
+        SendKeptBoard(user);
+    }
+}
+
+void Lobby::SendKeptBoard(User& to) {
+    for (const std::string& message : to.Seat.Game->Keeper.Board(to.Seat.Index)) {
+        Send(to, "play", to.Nick + "," + message);
+    }
+}
+
+bool Lobby::HoldSeat(User& user) {
+    User* opponent = users_.Find(user.OpponentId);
+    if (user.Status != UserStatus::Playing || !user.Seat.Game || user.Seat.Token.empty() ||
+        opponent == nullptr) {
+        return false;
+    }
+    user.Seat.Absent = true;
+    user.Seat.Until = now_() + std::chrono::duration_cast<Clock::duration>(
+                                   std::chrono::duration<double>(limits_.ResumeSeconds));
+    absent_[user.Id] = user.Seat.Until;
+    const std::string seconds = WholeSeconds(limits_.ResumeSeconds);
+    log_.Write("seat of " + user.Nick + " waits " + seconds + " s");
+    if (!opponent->Seat.Absent) {
+        Send(*opponent, "sys",
+             user.Nick + " lost the connection; waiting up to " + seconds + " seconds.");
+    }
+    output_.WakeAt(std::min_element(absent_.begin(), absent_.end(), [](auto& a, auto& b) {
+                       return a.second < b.second;
+                   })->second);
+    return true;
+}
+
+void Lobby::HandleResume(User& user, std::string_view arguments) {
+    if (user.Named()) {
+        return;
+    }
+    const ItemList items = ParseItems(arguments, ",", 0);
+    const std::string name(TrimBlanks(items.GetItem(1)));
+    const std::string token(TrimBlanks(items.GetItem(2)));
+    User* seat = users_.FindByNick(name);
+    if (seat != nullptr && seat != &user && seat->Status == UserStatus::Playing &&
+        seat->Seat.Game && SameToken(seat->Seat.Token, token)) {
+        RestoreSeat(user, *seat);
+        return;
+    }
+    log_.Write("resume refused for #" + std::to_string(user.Id));
+    // Not a seat: the ordinary greeting of a new user under that name, if it is free.
+    Send(user, "resumed", "");
+    HandleNick(user, name);
+}
+
+void Lobby::RestoreSeat(User& fresh, User& seat) {
+    const std::string nick = seat.Nick;
+    const std::shared_ptr<KeptGame> game = seat.Seat.Game;
+    const int index = seat.Seat.Index;
+    const ConnectionId opponentId = seat.OpponentId;
+    if (!seat.Seat.Absent) {
+        // The old connection is dead but we have not noticed yet: it goes now.
+        output_.Close(seat.Id, CloseMode::Now, "seat taken back by a new connection");
+    }
+    absent_.erase(seat.Id);
+    users_.Remove(seat.Id);
+    users_.SetNick(fresh, nick);
+    fresh.Status = UserStatus::Playing;
+    fresh.OpponentId = opponentId;
+    fresh.Seat.Keeps = true;
+    fresh.Seat.Game = game;
+    fresh.Seat.Index = index;
+    User* opponent = users_.Find(opponentId);
+    if (opponent != nullptr) {
+        opponent->OpponentId = fresh.Id;
+    }
+    const bool opponentHere = opponent != nullptr && !opponent->Seat.Absent;
+    log_.Write("resume " + nick + " #" + std::to_string(fresh.Id));
+    output_.Send(fresh.Id, "nickname set to " + nick + "\r\n", Delivery::Now);
+    Send(fresh, "resumed", opponent != nullptr ? opponent->Nick : "");
+    GiveToken(fresh);
+    // A board transfer cut short is sent again by the program that holds the position;
+    // otherwise both boards are put right, since the opponent's clicks were refused meanwhile.
+    const int sender = game->Keeper.TransferFrom();
+    User* resender = sender == index ? &fresh : sender >= 0 && opponentHere ? opponent : nullptr;
+    if (resender != nullptr && resender->Seat.Keeps) {
+        Send(*resender, "board", "");
+    } else {
+        SendKeptBoard(fresh);
+        if (opponentHere) {
+            SendKeptBoard(*opponent);
+        }
+    }
+    const std::string back = nick + " is back.";
+    Send(fresh, "sys", back);
+    if (opponentHere) {
+        Send(*opponent, "sys", back);
+    }
+}
+
+void Lobby::RemoveAbsent(User& user) {
+    const std::string nick = user.Nick;
+    RefuseInvitationsTo(user);
+    absent_.erase(user.Id);
+    users_.Remove(user.Id);
+    SendToNamed(FrameCommand(CommandText("removenick", nick)));
+}
+
+void Lobby::Expire() {
+    const Clock::time_point now = now_();
+    std::vector<ConnectionId> due;
+    for (const auto& [id, until] : absent_) {
+        if (until <= now) {
+            due.push_back(id);
+        }
+    }
+    for (const ConnectionId id : due) {
+        User* seat = users_.Find(id);
+        if (seat == nullptr || !seat->Seat.Absent) {
+            absent_.erase(id);
+            continue;
+        }
+        const std::string nick = seat->Nick;
+        User* opponent = users_.Find(seat->OpponentId);
+        if (opponent != nullptr) {
+            log_.Write("game end " + opponent->Nick + " vs " + nick + ": " + nick +
+                       " did not come back");
+        }
+        if (opponent != nullptr && !opponent->Seat.Absent) {
+            Send(*opponent, "sys", nick + " did not come back; the game is over.");
+            Send(*opponent, "end", opponent->Nick + "," + nick);
+            SetStatus(*opponent, UserStatus::InLobby);
+            AnnounceFlag(*opponent);
+        } else if (opponent != nullptr) {
+            RemoveAbsent(*opponent);
+        }
+        RemoveAbsent(*seat);
+    }
+    if (!absent_.empty()) {
+        output_.WakeAt(std::min_element(absent_.begin(), absent_.end(), [](auto& a, auto& b) {
+                           return a.second < b.second;
+                       })->second);
+    }
+}
+
+} // namespace dorvash::server

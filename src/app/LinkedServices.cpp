@@ -1,0 +1,27 @@
+#include "app/LinkedServices.h"
+
+#include "net/InternetPlay.h"
+#include "sound/QtSoundOutput.h"
+
+namespace dorvash {
+
+LinkedServices::LinkedServices() = default;
+LinkedServices::~LinkedServices() = default;
+
+SoundOutput* LinkedServices::Sound() {
+    if (!sound_) {
+        sound_ = std::make_unique<QtSoundOutput>();
+    }
+    return sound_.get();
+}
+
+std::unique_ptr<NetworkLink> LinkedServices::NewInternetPlay(const InternetPlayContext& context,
+                                                             std::string&) {
+    auto play = std::make_unique<InternetPlay>(context.State, context.Options, context.GameEngine,
+                                               context.Dialogs, context.AppDir, context.IniErrors,
+                                               context.SideLabelColour);
+    play->SetMayReplaceGame(context.MayReplaceGame);
+    return play;
+}
+
+} // namespace dorvash

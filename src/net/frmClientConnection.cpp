@@ -1,0 +1,136 @@
+// The lobby window on connection trouble: what it says when a connection cannot be made
+// or goes away, the way back into a kept game, and File > Reconnect.
+#include "net/frmClient.h"
+
+#include "engine/GameState.h"
+#include "net/protocol/LobbyState.h"
+
+#include <QAction>
+#include <QStatusBar>
+
+namespace dorvash {
+
+namespace {
+
+constexpr const char* kDisconnected = "Disconnected from the server.";
+constexpr const char* kOfferReconnect = "Choose Reconnect in the File menu to connect again.";
+
+} // namespace
+
+void frmClient::CreateReconnect() {
+    Reconnecting = new ReconnectBar(this);
+    statusBar()->addWidget(Reconnecting->Bar, 1);
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->hide();
+    connect(&reconnect_, &ReconnectSchedule::Countdown, this, [this](int seconds) {
+        statusBar()->show();
+        Reconnecting->Show(seconds);
+    });
+    connect(&reconnect_, &ReconnectSchedule::TryNow, this, &frmClient::TryAgainNow);
+    connect(&reconnect_, &ReconnectSchedule::GaveUp, this, &frmClient::EndReconnecting);
+    connect(Reconnecting, &ReconnectBar::Cancelled, this, [this] {
+        reconnect_.Stop();
+        AsyncSocket1.Close();
+        EndReconnecting();
+    });
+}
+
+void frmClient::StartConnecting() {
+    SetDead(false);
+    const std::string failure = AsyncSocket1.Connect();
+    if (!failure.empty()) {
+        ConnectionFailed(failure);
+    }
+}
+
+void frmClient::AsyncSocket1_Connect(bool peer) {
+    if (reconnect_.Active()) {
+        // Connected, the server speaks first and the greeting answer presents the seat; the
+        // try has worked once the server answers for it (SeatResumed).
+        if (!peer) {
+            reconnect_.TryFailed();
+        }
+        return;
+    }
+    // On success the server speaks first.
+    if (!peer) {
+        ConnectionFailed(AsyncSocket1.ErrorText());
+    }
+}
+
+void frmClient::ConnectionFailed(const std::string& reason) {
+    if (reconnect_.Active()) {
+        reconnect_.TryFailed();
+        return;
+    }
+    const std::string text = "Could not connect to " + AsyncSocket1.RemoteHost + ": " + reason;
+    WriteTranscript(text, true);
+    ShowMessageBox(text, "", MessageIcon::None);
+    if (!closed_) {
+        WriteTranscript(kOfferReconnect, true);
+        SetDead(true);
+    }
+}
+
+void frmClient::AsyncSocket1_Close() {
+    if (closed_) {
+        return;
+    }
+    const std::string reason = AsyncSocket1.ErrorText();
+    if (conversation_.ConnectionLost()) {
+        if (reconnect_.Active()) {
+            reconnect_.TryFailed(); // dropped again before the seat was back
+            return;
+        }
+        WriteTranscript("Connection lost: " + reason, true);
+        reconnect_.Start(env_.Lobby.ResumeSeconds);
+        return;
+    }
+    reconnect_.Stop();
+    Reconnecting->Hide();
+    statusBar()->hide();
+    // The window used to close here, and the conversation went with it.
+    WriteTranscript(kDisconnected, true);
+    WriteTranscript(kOfferReconnect, true);
+    SetDead(true);
+}
+
+void frmClient::SeatResumed(bool) {
+    // Back in the game, or (refused) in the lobby as a new user: either way connected.
+    reconnect_.Stop();
+    Reconnecting->Hide();
+    statusBar()->hide();
+}
+
+void frmClient::TryAgainNow() {
+    conversation_.Reconnecting();
+    const std::string failure = AsyncSocket1.Connect();
+    if (!failure.empty()) {
+        reconnect_.TryFailed();
+    }
+}
+
+void frmClient::EndReconnecting() {
+    Reconnecting->Hide();
+    statusBar()->hide();
+    conversation_.GiveUpSeat();
+    WriteTranscript(kDisconnected, true);
+    WriteTranscript(kOfferReconnect, true);
+    SetDead(true);
+}
+
+void frmClient::Reconnect() {
+    if (!dead_ || AsyncSocket1.RemoteHost.empty()) {
+        return;
+    }
+    conversation_.ConnectionStarted();
+    conversation_.Reconnecting();
+    StartConnecting();
+}
+
+void frmClient::SetDead(bool dead) {
+    dead_ = dead;
+    mnuFileReconnect->setEnabled(dead);
+}
+
+} // namespace dorvash

@@ -1,0 +1,123 @@
+// The program's side of kept games: it uses the extension only with a server that answered
+// keep(1), sends a digest after each move, and comes back for its seat after a drop.
+#include "LobbyFixture.h"
+#include "engine/PositionDigest.h"
+
+namespace dorvash::testing {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class KeptGamesClient : public LobbyFixture {
+protected:
+    // The greeting of a server that keeps games, then a game with Bob and its seat.
+    void KeptGameAgainstBob() {
+        Receive("{S}update(2.6.4){S}keep(1)");
+        PlayAgainstBob();
+        Receive("{S}seat(0123456789abcdef0123456789abcdef,30)");
+        window.Log.clear();
+    }
+    // One move of Blue's Pawn, as the main loop would make it; the main window passes the
+    // move's end on to the lobby conversation.
+    void MoveBluePawn() {
+        for (const auto& [x, y] : {std::pair{4, 5}, std::pair{4, 4}}) {
+            game.ClickX = static_cast<int16>(x);
+            game.ClickY = static_cast<int16>(y);
+            engine.RunPass();
+        }
+        while (engine.HasPendingWork()) {
+            engine.RunPass();
+        }
+        ASSERT_EQ(game.CurPlayer, kRed);
+        client.MoveCompleted();
+    }
+    bool Logged(const std::string& entry) const {
+        return std::find(window.Log.begin(), window.Log.end(), entry) != window.Log.end();
+    }
+};
+
+TEST_F(KeptGamesClient, DigestFollowsEachMoveOnlyWhenTheServerKeepsGames) {
+    KeptGameAgainstBob();
+    MoveBluePawn();
+    const Strings sent = window.Sent();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), "digest(1," + PositionDigestText(game) + ")");
+
+    // The same game with a server that never answered keep(1): nothing new is sent.
+    LobbyRig plain;
+    plain.Open();
+    plain.Receive("{S}update(2.6.4){S}seat(0123456789abcdef0123456789abcdef,30)");
+    plain.PlayAgainstBob();
+    plain.client.MoveCompleted();
+    EXPECT_TRUE(plain.window.Sent().empty());
+    EXPECT_TRUE(plain.lobby.ResumeToken.empty());
+    EXPECT_FALSE(plain.client.ConnectionLost());
+    EXPECT_FALSE(plain.game.InGame);
+}
+
+TEST_F(KeptGamesClient, ComesBackWithItsTokenAfterADrop) {
+    KeptGameAgainstBob();
+    ASSERT_TRUE(client.ConnectionLost());
+    EXPECT_TRUE(game.InGame);
+    client.Reconnecting();
+    Receive("{S}update(2.6.4)");
+    EXPECT_EQ(window.Sent(), (Strings{"clientver(2.6.4)", "keep(1)",
+                                      "resume(Ann,0123456789abcdef0123456789abcdef)", "nick(Ann)",
+                                      "sendnicks()"}));
+    Receive("{S}keep(1){S}resumed(Bob){S}seat(fedcba9876543210fedcba9876543210,30)");
+    EXPECT_EQ(window.Resumed, (std::vector<bool>{true}));
+    EXPECT_TRUE(game.InGame);
+    EXPECT_EQ(lobby.ResumeToken, "fedcba9876543210fedcba9876543210");
+    // The server asks for a board cut short by the drop: the whole position goes again.
+    window.Log.clear();
+    Receive("{S}board()");
+    const Strings board = window.Sent();
+    ASSERT_EQ(board.size(), 26u + 1 + 3);
+    EXPECT_EQ(board.front(), "play(Bob,C(board))");
+    EXPECT_EQ(board.back(), "play(Bob,C(play))");
+}
+
+TEST_F(KeptGamesClient, RefusedSeatEndsTheGameAtHome) {
+    KeptGameAgainstBob();
+    ASSERT_TRUE(client.ConnectionLost());
+    client.Reconnecting();
+    Receive("{S}update(2.6.4){S}keep(1){S}resumed()");
+    EXPECT_FALSE(game.InGame);
+    EXPECT_TRUE(game.OpponentNick.empty());
+    EXPECT_TRUE(lobby.ResumeToken.empty());
+    EXPECT_EQ(window.Resumed, (std::vector<bool>{false}));
+    EXPECT_TRUE(Logged("sys The game could not be resumed."));
+    // The next drop is an ordinary one.
+    EXPECT_FALSE(client.ConnectionLost());
+}
+
+TEST_F(KeptGamesClient, PendingReturnIsTakenOnlyFromAServerThatKeepsGames) {
+    // Bob has the move and a captured Blue Officer in the jail; A(4) says that capture waits
+    // for Red's return.
+    for (const bool keeps : {false, true}) {
+        LobbyRig rig;
+        rig.Open();
+        rig.Receive(keeps ? "{S}update(2.6.4){S}keep(1)" : "{S}update(2.6.4)");
+        rig.PlayAgainstBob();
+        rig.engine.SendToJail(4);
+        rig.engine.SendToJail(21);
+        rig.engine.SetPlayer(kRed);
+        rig.Receive("{S}play(Ann,A(4))");
+        EXPECT_EQ(rig.game.GameState, keeps ? kStateAllowReturn : kStatePickPiece) << keeps;
+    }
+}
+
+TEST_F(KeptGamesClient, InvitationsAndSwapsAreWrittenAsSystemLines) {
+    window.Users = {"Bob"};
+    window.Selected = 0;
+    client.Invite();
+    EXPECT_EQ(window.Log.back(), "sys Invitation sent to Bob.");
+    Receive("{S}accept(Ann,Bob,ok)");
+    client.Swap();
+    EXPECT_TRUE(Logged("sys You now play Red."));
+    Receive("{S}play(Ann,C(swap))");
+    EXPECT_EQ(window.Log.back(), "sys You now play Blue.");
+}
+
+} // namespace
+} // namespace dorvash::testing

@@ -1,0 +1,294 @@
+// Games the server keeps, through the real server: forged game data goes nowhere, a
+// position that strays is put right, and a dropped seat waits for its program to come back.
+#include "LobbyFixture.h"
+#include "engine/Engine.h"
+#include "engine/PositionDigest.h"
+#include "net/protocol/GameData.h"
+#include "support/FakeEngineHost.h"
+
+#include <thread>
+
+namespace dorvash::server::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What one program's board does with the clicks, for the digests it would send.
+struct Board : GameDataEffects {
+    Board() {
+        settings.AnimateMoves = 0;
+        engine.NewGame();
+    }
+    std::string After(const std::string& click) {
+        CarryOutGameData(click, game, engine, *this);
+        for (int i = 0; i < 64 && engine.HasPendingWork(); ++i) {
+            engine.RunPass();
+        }
+        return PositionDigestText(game);
+    }
+    void PrivateText(const std::string&) override {}
+    void SwapSides() override {}
+    Game game;
+    Settings settings;
+    dorvash::testing::FakeEngineHost host;
+    Engine engine{game, settings, host};
+};
+
+std::string Play(const std::string& to, const std::string& data) {
+    return Cmd("play(" + to + "," + data + ")");
+}
+
+// The board the server sends, as the receiver sees it: 26 pieces, an empty jail.
+std::string FreshBoardTail(const std::string& to) {
+    return Play(to, "T(1)") + Play(to, "C(play)");
+}
+
+class KeptGameTest : public LobbyTest {
+protected:
+    std::vector<std::string> ServerOptions() const override { return {"--resume-seconds", "2"}; }
+
+    std::unique_ptr<TestClient> JoinKeeping(const std::string& nick) {
+        auto client = std::make_unique<TestClient>(server_->Port());
+        EXPECT_TRUE(client->Expect(Cmd("update(2.6.4)")));
+        EXPECT_EQ(client->JoinKeeping(nick), nick);
+        EXPECT_TRUE(client->Expect(Cmd("addnick(" + nick + ",0)")));
+        return client;
+    }
+
+    // Pairs the two and returns each one's resume token ("" when it got none).
+    std::pair<std::string, std::string> PairKeeping(TestClient& inviter, TestClient& invited) {
+        inviter.Send(Cmd("invite(" + invited.Nick() + "," + inviter.Nick() + ")"));
+        EXPECT_TRUE(invited.Expect(Cmd("invite(" + invited.Nick() + "," + inviter.Nick() + ")")));
+        invited.Send(Cmd("accept(" + inviter.Nick() + "," + invited.Nick() + ",ok)"));
+        const std::string flag = Cmd("changenick(" + invited.Nick() + "," + invited.Nick() + ",1)");
+        std::string first, second;
+        EXPECT_TRUE(inviter.Expect(flag, &first));
+        EXPECT_TRUE(invited.Expect(flag, &second));
+        return {TokenIn(first), TokenIn(second)};
+    }
+
+    static std::string TokenIn(const std::string& text) {
+        const std::string head = Cmd("seat(");
+        const auto at = text.find(head);
+        if (at == std::string::npos) {
+            return {};
+        }
+        const auto start = at + head.size();
+        EXPECT_EQ(text.substr(text.find(',', start), 3), ",2)") << "the seat names the wait";
+        return text.substr(start, text.find(',', start) - start);
+    }
+
+    // Ann (Blue) and Bob, both with the extension, in a kept game.
+    void StartKeptGame() {
+        ann_ = JoinKeeping("Ann");
+        bob_ = JoinKeeping("Bob");
+        std::tie(annToken_, bobToken_) = PairKeeping(*ann_, *bob_);
+        ASSERT_EQ(annToken_.size(), 32u);
+        ASSERT_EQ(bobToken_.size(), 32u);
+        ASSERT_NE(annToken_, bobToken_);
+    }
+
+    // Everything `client` got before the server handled what it was sent so far.
+    static std::string Drain(TestClient& client) { return client.Sync(); }
+
+    std::unique_ptr<TestClient> ann_, bob_;
+    std::string annToken_, bobToken_;
+};
+
+TEST_F(KeptGameTest, ForgedGameDataNeverReachesTheOpponent) {
+    StartKeptGame();
+    const char* forged[][2] = {
+        {"Bob", "M(3, 4)"},  // Red out of turn
+        {"Ann", "M(1, 1)"},  // an empty square: changes nothing
+        {"Ann", "M(4,5,6)"}, // does not parse
+        {"Ann", "R(4,4,12,1)"},
+        {"Ann", "P(12,1,3,4,4,4,5,1,1,1,1)"}, // a piece moved outside a board transfer
+        {"Ann", "hello"},
+    };
+    for (const auto& [who, data] : forged) {
+        TestClient& from = std::string(who) == "Ann" ? *ann_ : *bob_;
+        from.Send(Play(from.Nick() == "Ann" ? "Bob" : "Ann", data));
+    }
+    ann_->Send(Play("Bob", "M(4, 5)"));
+    std::string before;
+    ASSERT_TRUE(bob_->Expect(Play("Bob", "M(4, 5)"), &before));
+    EXPECT_EQ(before.find("play("), std::string::npos) << before;
+    EXPECT_EQ(Drain(*ann_).find("play("), std::string::npos);
+    // One log line each, without the text of the data.
+    const std::string log = server_->Log();
+    std::size_t lines = 0;
+    for (auto at = log.find("not relayed"); at != std::string::npos;
+         at = log.find("not relayed", at + 1)) {
+        ++lines;
+    }
+    EXPECT_EQ(lines, std::size(forged));
+    EXPECT_EQ(log.find("hello"), std::string::npos);
+}
+
+TEST_F(KeptGameTest, PeerWithoutTheExtensionIsServedAsBefore) {
+    ann_ = JoinKeeping("Ann");
+    bob_ = Join("Bob");
+    const auto [annToken, bobToken] = PairKeeping(*ann_, *bob_);
+    EXPECT_FALSE(annToken.empty());
+    EXPECT_TRUE(bobToken.empty());
+    // Whatever Ann sends reaches Bob as it always did, untouched.
+    ann_->Send(Play("Bob", "M(1, 1)"));
+    ann_->Send(Play("Bob ", "hello"));
+    ASSERT_TRUE(bob_->Expect(Play("Bob", "M(1, 1)") + Play("Bob ", "hello")));
+    // Bob's program learns nothing new: no seat, no keep, no digest answer.
+    bob_->Send(Cmd("digest(1,0000000000000000)"));
+    const std::string seen = Drain(*bob_);
+    for (const char* word : {"seat(", "keep(", "resumed(", "C(board)"}) {
+        EXPECT_EQ(seen.find(word), std::string::npos) << word;
+    }
+    // Bob's seat is not kept: his leaving ends the game at once.
+    bob_.reset();
+    EXPECT_TRUE(ann_->Expect(Cmd("end(Ann,Bob)")));
+}
+
+TEST_F(KeptGameTest, DigestThatDiffersGetsTheKeptBoard) {
+    StartKeptGame();
+    Board board;
+    board.After("M(4, 5)");
+    const std::string digest = board.After("M(4, 4)");
+    ann_->Send(Play("Bob", "M(4, 5)") + Play("Bob", "M(4, 4)"));
+    ASSERT_TRUE(bob_->Expect(Play("Bob", "M(4, 4)")));
+    ann_->Send(Cmd("digest(1," + digest + ")"));
+    EXPECT_EQ(Drain(*ann_).find("play("), std::string::npos) << "a matching digest is quiet";
+
+    bob_->Send(Cmd("digest(1,00000000000000ff)"));
+    ASSERT_TRUE(bob_->Expect(Play("Bob", "C(board)")));
+    ASSERT_TRUE(bob_->Expect(Play("Bob", "P(12,1,3,4,4,4,5,1,1,3,3)")));
+    ASSERT_TRUE(bob_->Expect(Play("Bob", "T(2)") + Play("Bob", "C(play)")));
+    EXPECT_NE(server_->Log().find("position of Bob differs"), std::string::npos);
+    // The board went to Bob alone.
+    EXPECT_EQ(Drain(*ann_).find("C(board)"), std::string::npos);
+}
+
+TEST_F(KeptGameTest, DroppedSeatComesBackToTheSamePoint) {
+    StartKeptGame();
+    ann_->Send(Play("Bob", "M(4, 5)"));
+    ASSERT_TRUE(bob_->Expect(Play("Bob", "M(4, 5)")));
+    ann_.reset();
+    ASSERT_TRUE(bob_->Expect(Cmd("sys(Ann lost the connection; waiting up to 2 seconds.)")));
+    // Nothing reaches the absent seat's position meanwhile.
+    bob_->Send(Play("Ann", "M(3, 4)"));
+    Drain(*bob_);
+    EXPECT_NE(server_->Log().find("not relayed: Ann is away"), std::string::npos);
+
+    auto back = std::make_unique<TestClient>(server_->Port());
+    ASSERT_TRUE(back->Expect(Cmd("update(2.6.4)")));
+    ASSERT_EQ(back->JoinKeeping("Ann", annToken_), "Ann");
+    std::string greeting;
+    ASSERT_TRUE(back->Expect(Play("Ann", "C(board)"), &greeting));
+    EXPECT_NE(greeting.find(Cmd("resumed(Bob)")), std::string::npos);
+    const std::string newToken = TokenIn(greeting);
+    EXPECT_EQ(newToken.size(), 32u);
+    EXPECT_NE(newToken, annToken_);
+    // The picked Pawn is picked again after the board, and both hear of the return.
+    ASSERT_TRUE(
+        back->Expect(FreshBoardTail("Ann") + Play("Ann", "M(4, 5)") + Cmd("sys(Ann is back.)")));
+    ASSERT_TRUE(bob_->Expect(Play("Bob", "C(board)")));
+    ASSERT_TRUE(
+        bob_->Expect(FreshBoardTail("Bob") + Play("Bob", "M(4, 5)") + Cmd("sys(Ann is back.)")));
+    // Play goes on where it stopped.
+    back->Send(Play("Bob", "M(4, 4)"));
+    ASSERT_TRUE(bob_->Expect(Play("Bob", "M(4, 4)")));
+
+    // The old token is spent: presenting it again is the greeting of a new user, who may not
+    // have the name.
+    TestClient thief(server_->Port());
+    ASSERT_TRUE(thief.Expect(Cmd("update(2.6.4)")));
+    const std::string name = thief.JoinKeeping("Ann", annToken_);
+    EXPECT_NE(name, "Ann");
+    bob_->Send(Play("Ann", "M(3, 4)"));
+    ASSERT_TRUE(back->Expect(Play("Ann", "M(3, 4)")));
+    EXPECT_EQ(thief.Sync().find("play("), std::string::npos);
+}
+
+TEST_F(KeptGameTest, TokenTakesTheSeatFromAConnectionThatHasNotDroppedYet) {
+    StartKeptGame();
+    // The old connection looks alive to the server (a half-open link), and is replaced.
+    TestClient back(server_->Port());
+    ASSERT_TRUE(back.Expect(Cmd("update(2.6.4)")));
+    ASSERT_EQ(back.JoinKeeping("Ann", annToken_), "Ann");
+    ASSERT_TRUE(back.Expect(Cmd("resumed(Bob)")));
+    EXPECT_TRUE(ann_->ExpectClosed());
+    ASSERT_TRUE(bob_->Expect(Cmd("sys(Ann is back.)")));
+    back.Send(Play("Bob", "M(4, 5)"));
+    ASSERT_TRUE(bob_->Expect(Play("Bob", "M(4, 5)")));
+}
+
+TEST_F(KeptGameTest, AbsentSeatRefusesInvitationsAndTheirAnswersComeWhenItGoes) {
+    StartKeptGame();
+    auto carl = JoinKeeping("Carl");
+    ann_.reset();
+    ASSERT_TRUE(bob_->Expect(Cmd("sys(Ann lost the connection")));
+    carl->Send(Cmd("invite(Ann,Carl)"));
+    EXPECT_TRUE(carl->Expect(Cmd("refuse(Carl, [Auto] Ann is in a game already.)")));
+}
+
+TEST_F(KeptGameTest, WrongTokenTakesNoSeat) {
+    StartKeptGame();
+    ann_.reset();
+    ASSERT_TRUE(bob_->Expect(Cmd("sys(Ann lost the connection")));
+    const std::string wrong(32, '0');
+    TestClient other(server_->Port());
+    ASSERT_TRUE(other.Expect(Cmd("update(2.6.4)")));
+    std::string before;
+    const std::string name = other.JoinKeeping("Ann", wrong);
+    EXPECT_NE(name, "Ann");
+    EXPECT_NE(name, "");
+    const std::string seen = other.Sync();
+    EXPECT_EQ(seen.find("C(board)"), std::string::npos);
+    EXPECT_EQ(Drain(*bob_).find("is back"), std::string::npos);
+    // The real program still gets its seat back.
+    TestClient back(server_->Port());
+    ASSERT_TRUE(back.Expect(Cmd("update(2.6.4)")));
+    EXPECT_EQ(back.JoinKeeping("Ann", annToken_), "Ann");
+    EXPECT_TRUE(bob_->Expect(Cmd("sys(Ann is back.)")));
+}
+
+TEST_F(KeptGameTest, WaitRunsOutAndTheGameEndsAsABreakDoes) {
+    StartKeptGame();
+    bob_.reset();
+    ASSERT_TRUE(ann_->Expect(Cmd("sys(Bob lost the connection; waiting up to 2 seconds.)")));
+    std::string before;
+    ASSERT_TRUE(
+        ann_->Expect(Cmd("sys(Bob did not come back; the game is over.)") + Cmd("end(Ann,Bob)")));
+    ASSERT_TRUE(ann_->Expect(Cmd("removenick(Bob)")));
+    // Too late: the token is worth nothing now, and the name is free.
+    TestClient late(server_->Port());
+    ASSERT_TRUE(late.Expect(Cmd("update(2.6.4)")));
+    EXPECT_EQ(late.JoinKeeping("Bob", bobToken_), "Bob");
+    EXPECT_EQ(late.Sync().find("C(board)"), std::string::npos);
+}
+
+TEST_F(KeptGameTest, BothSeatsDropAndComeBack) {
+    StartKeptGame();
+    ann_->Send(Play("Bob", "M(4, 5)") + Play("Bob", "M(4, 4)"));
+    ASSERT_TRUE(bob_->Expect(Play("Bob", "M(4, 4)")));
+    ann_.reset();
+    ASSERT_TRUE(bob_->Expect(Cmd("sys(Ann lost the connection")));
+    bob_.reset();
+
+    TestClient bob(server_->Port());
+    ASSERT_TRUE(bob.Expect(Cmd("update(2.6.4)")));
+    ASSERT_EQ(bob.JoinKeeping("Bob", bobToken_), "Bob");
+    ASSERT_TRUE(bob.Expect(Cmd("resumed(Ann)")));
+    ASSERT_TRUE(
+        bob.Expect(Play("Bob", "T(2)") + Play("Bob", "C(play)") + Cmd("sys(Bob is back.)")));
+    // Ann is still away: Bob may not move yet.
+    bob.Send(Play("Ann", "M(3, 4)"));
+    TestClient ann(server_->Port());
+    ASSERT_TRUE(ann.Expect(Cmd("update(2.6.4)")));
+    ASSERT_EQ(ann.JoinKeeping("Ann", annToken_), "Ann");
+    ASSERT_TRUE(
+        ann.Expect(Play("Ann", "T(2)") + Play("Ann", "C(play)") + Cmd("sys(Ann is back.)")));
+    ASSERT_TRUE(bob.Expect(Cmd("sys(Ann is back.)")));
+    bob.Send(Play("Ann", "M(3, 4)"));
+    ASSERT_TRUE(ann.Expect(Play("Ann", "M(3, 4)")));
+}
+
+} // namespace
+} // namespace dorvash::server::test

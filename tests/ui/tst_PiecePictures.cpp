@@ -71,9 +71,8 @@ void PiecePicturesTest::builtInPicturesAreSideAlikeSilhouettesOnGreen() {
         int blueBody = 0;
         int redBody = 0;
         for (const QPoint& p : shape) {
-            const bool edge = std::any_of(std::begin(kBeside), std::end(kBeside), [&](QPoint d) {
-                return !shape.contains(p + d);
-            });
+            const bool edge = std::any_of(std::begin(kBeside), std::end(kBeside),
+                                          [&](QPoint d) { return !shape.contains(p + d); });
             if (edge) {
                 continue;
             }

@@ -88,12 +88,14 @@ void PictureBox::keyReleaseEvent(QKeyEvent* event) {
 
 void PictureBox::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
-    emit FocusChanged(true);
+    const Qt::FocusReason reason = event->reason();
+    emit FocusChanged(true, reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                                reason == Qt::ShortcutFocusReason);
 }
 
 void PictureBox::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
-    emit FocusChanged(false);
+    emit FocusChanged(false, false);
 }
 
 SelectionOutline::SelectionOutline(QWidget* parent, QColor ring) : QWidget(parent), ring_(ring) {

@@ -34,7 +34,8 @@ signals:
     // so); a key it does not take goes on to its parent.
     void KeyPressed(int key, bool repeated, bool* taken);
     void KeyReleased(int key, bool repeated);
-    void FocusChanged(bool focused);
+    // `byKeyboard`: the focus came with Tab, Shift+Tab or a shortcut, not with a click.
+    void FocusChanged(bool focused, bool byKeyboard);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

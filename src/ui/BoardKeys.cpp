@@ -34,6 +34,7 @@ bool frmMain::BoardKeyPressed(int key, bool repeated) {
     case Qt::Key_Down:
         cursorX_ = std::clamp(cursorX_ + (key == Qt::Key_Right) - (key == Qt::Key_Left), 1, 8);
         cursorY_ = std::clamp(cursorY_ + (key == Qt::Key_Down) - (key == Qt::Key_Up), 1, 8);
+        shpCursor->show();
         PlaceCursor();
         return true;
     case Qt::Key_Space:

@@ -183,8 +183,9 @@ void frmMain::CreateControls() {
         *taken = BoardKeyPressed(key, repeated);
     });
     connect(picDisplay, &PictureBox::KeyReleased, this, &frmMain::BoardKeyReleased);
-    connect(picDisplay, &PictureBox::FocusChanged, this, [this](bool focused) {
-        shpCursor->setVisible(focused);
+    // A click gives the board the focus too, but the cursor square only shows for the keyboard.
+    connect(picDisplay, &PictureBox::FocusChanged, this, [this](bool focused, bool byKeyboard) {
+        shpCursor->setVisible(focused && byKeyboard);
         PlaceCursor();
     });
     connect(picDisplay, &PictureBox::MouseReleased, this,

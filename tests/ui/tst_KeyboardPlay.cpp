@@ -44,6 +44,10 @@ void KeyboardPlayTest::wholeGameFromTheKeyboard() {
         f.Key(Qt::Key_Tab);
     }
     QVERIFY(window.picDisplay->hasFocus());
+    // The cursor square shows once the keyboard moves on the board (a click that gives the
+    // board the focus shows none).
+    f.Key(Qt::Key_Up);
+    f.Key(Qt::Key_Down);
     QVERIFY(window.shpCursor->isVisible());
     QCOMPARE(window.shpCursor->geometry(), f.Square(4, 5));
 

@@ -1,5 +1,6 @@
 // A hot-seat game from the keyboard alone: Tab to the board, arrows to move the cursor
-// square, Space or Enter to click it, Escape to put a piece back, Z held for a zone.
+// square, Space or Enter to click it, Escape to put a piece back, Z held for a zone; the
+// return dialog's keys and the keys that close the help window.
 #include "WindowFixture.h"
 
 #include <QApplication>
@@ -33,7 +34,56 @@ class KeyboardPlayTest : public QObject {
     Q_OBJECT
 private slots:
     void wholeGameFromTheKeyboard();
+    void returnDialogFromTheKeyboard_data();
+    void returnDialogFromTheKeyboard();
+    void helpWindowClosesFromTheKeyboard_data();
+    void helpWindowClosesFromTheKeyboard();
 };
+
+void KeyboardPlayTest::returnDialogFromTheKeyboard_data() {
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<int>("choice");
+    QTest::newRow("Space on the first choice") << QKeySequence(Qt::Key_Space) << 2;
+    QTest::newRow("Tab, then Enter") << QKeySequence(Qt::Key_Tab, Qt::Key_Return) << 1;
+    QTest::newRow("P") << QKeySequence(Qt::Key_P) << 1;
+    QTest::newRow("Alt+O") << QKeySequence(Qt::ALT | Qt::Key_O) << 2;
+}
+
+void KeyboardPlayTest::returnDialogFromTheKeyboard() {
+    QFETCH(QKeySequence, keys);
+    QFETCH(int, choice);
+    KeyboardFixture f;
+    f.dialogs.DialogHandlers.push_back([&](QDialog& dialog) {
+        dialog.show();
+        if (!QTest::qWaitForWindowActive(&dialog)) {
+            return int(QDialog::Rejected);
+        }
+        for (int i = 0; i < keys.count(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), keys[i].key(),
+                            keys[i].keyboardModifiers());
+        }
+        return dialog.result();
+    });
+    QCOMPARE(int(f.window->AskReturnChoice(kBlue)), choice);
+}
+
+void KeyboardPlayTest::helpWindowClosesFromTheKeyboard_data() {
+    QTest::addColumn<QKeySequence>("key");
+    QTest::newRow("Escape") << QKeySequence(Qt::Key_Escape);
+    QTest::newRow("Ctrl+W") << QKeySequence(Qt::CTRL | Qt::Key_W);
+}
+
+void KeyboardPlayTest::helpWindowClosesFromTheKeyboard() {
+    QFETCH(QKeySequence, key);
+    KeyboardFixture f;
+    f.window->mnuHelpHelp->trigger();
+    HelpWindow* help = f.window->Help();
+    QVERIFY(help != nullptr);
+    help->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(help));
+    QTest::keyClick(QApplication::focusWidget(), key[0].key(), key[0].keyboardModifiers());
+    QTRY_VERIFY(f.window->Help() == nullptr || !f.window->Help()->isVisible());
+}
 
 void KeyboardPlayTest::wholeGameFromTheKeyboard() {
     KeyboardFixture f;

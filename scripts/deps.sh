@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev qt6-multimedia-dev libgl-dev
     libasio-dev libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth fonts-dejavu-core python3 libx11-dev libxdamage-dev libxtst-dev
+    dpkg-dev lintian desktop-file-utils appstream
 )
 
 missing=()

@@ -1,5 +1,10 @@
 #include "Connection.h"
 
+#include "ServerLimits.h"
+
+#include <algorithm>
+#include <utility>
+
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 
@@ -18,10 +23,10 @@ void EnableKeepAlive(asio::ip::tcp::socket& socket) {
     setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
 }
 
-// Once its output has gone out, an idle connection keeps no buffer at all.
-void Release(std::string& buffer) {
-    std::string().swap(buffer);
-}
+// Buffers handed to one gather write; the kernel takes at most this many at once.
+constexpr std::size_t kMostBuffers = 64;
+// A queue this long was a storm's, and its memory is worth giving back once written.
+constexpr std::size_t kLargeQueue = 64 * 1024;
 
 } // namespace
 
@@ -46,7 +51,7 @@ void Connection::Start() {
 void Connection::WaitForInput() {
     socket_.async_wait(asio::socket_base::wait_read,
                        [self = shared_from_this()](const asio::error_code& error) {
-                           if (self->closed_ || self->closeWhenFlushed_) {
+                           if (!self->Reading()) {
                                return;
                            }
                            if (error) {
@@ -69,67 +74,136 @@ void Connection::ReadInput() {
         return;
     }
     owner_.OnInput(id_, std::string_view(static_cast<const char*>(owner_.ReadBuffer().data()), n));
-    if (!closed_ && !closeWhenFlushed_) {
+    if (Reading()) {
         WaitForInput();
     }
 }
 
+void Connection::HoldInput(Clock::duration wait) {
+    if (closed_ || closeWhenFlushed_) {
+        return;
+    }
+    holding_ = true;
+    if (!holdTimer_) {
+        holdTimer_ = std::make_unique<asio::steady_timer>(socket_.get_executor());
+    }
+    holdTimer_->expires_after(wait);
+    holdTimer_->async_wait([self = shared_from_this()](const asio::error_code& error) {
+        if (error || self->closed_ || self->closeWhenFlushed_) {
+            return;
+        }
+        self->holding_ = false;
+        self->owner_.OnResume(self->id_);
+        if (self->Reading()) {
+            // Nothing more sent meanwhile: the client is back within its rate.
+            asio::error_code ignored;
+            if (self->socket_.available(ignored) == 0) {
+                self->owner_.OnCaughtUp(self->id_);
+            }
+            self->WaitForInput();
+        }
+    });
+}
+
+bool Connection::Fits(std::size_t bytes) {
+    if (closed_ || bytes == 0) {
+        return false;
+    }
+    if (queue_.Size() + bytes > maxQueued_) {
+        CloseNow(std::string(kQueueTooLong));
+        return false;
+    }
+    return true;
+}
+
 void Connection::Send(std::string_view bytes, bool batched) {
-    if (closed_ || bytes.empty()) {
+    if (Fits(bytes.size())) {
+        queue_.AppendOwn(bytes);
+        Queued(batched);
+    }
+}
+
+void Connection::SendShared(const SharedBytes& notice) {
+    if (Fits(notice.Size)) {
+        queue_.AppendShared(notice);
+        Queued(true);
+    }
+}
+
+void Connection::Queued(bool batched) {
+    peak_ = std::max(peak_, queue_.Size());
+    if (waitingToWrite_) {
         return;
     }
-    if (sending_.size() + queued_.size() + bytes.size() > maxQueued_) {
-        CloseNow("output queue over the limit");
-        return;
-    }
-    queued_.append(bytes);
     if (batched) {
         if (!flushBatched_) {
             flushBatched_ = true;
             owner_.FlushLater(shared_from_this());
         }
-        return;
-    }
-    // On the next turn of the loop, so that what the handlers now running send to this
-    // client leaves in one write.
-    if (!writing_ && !flushPosted_) {
-        flushPosted_ = true;
-        asio::post(socket_.get_executor(), [self = shared_from_this()] {
-            self->flushPosted_ = false;
-            self->WriteQueued();
-        });
+    } else if (!flushSoon_) {
+        // Not at once, so that what the handler now running sends to this client leaves in
+        // one write.
+        flushSoon_ = true;
+        owner_.FlushSoon(shared_from_this());
     }
 }
 
 void Connection::Flush() {
     flushBatched_ = false;
+    flushSoon_ = false;
     WriteQueued();
 }
 
+// Written straight from here while the kernel takes it: a relayed move costs one system
+// call and no further handler.
 void Connection::WriteQueued() {
-    if (writing_ || closed_) {
+    if (waitingToWrite_ || closed_) {
         return;
     }
-    if (queued_.empty()) {
-        if (closeWhenFlushed_) {
-            asio::error_code ignored;
-            socket_.shutdown(asio::socket_base::shutdown_send, ignored);
-            CloseNow(closeReason_);
+    static thread_local std::vector<asio::const_buffer> buffers;
+    while (!queue_.Empty()) {
+        queue_.Front(buffers, kMostBuffers);
+        const std::size_t offered = queue_.FrontSize(kMostBuffers);
+        asio::error_code error;
+        const std::size_t written = socket_.write_some(buffers, error);
+        if (error == asio::error::would_block || error == asio::error::try_again) {
+            WaitUntilWritable();
+            return;
         }
-        return;
+        if (error) {
+            CloseNow(error.message());
+            return;
+        }
+        queue_.Consume(written);
+        if (written < offered) {
+            WaitUntilWritable();
+            return;
+        }
     }
-    sending_.swap(queued_);
-    writing_ = true;
-    asio::async_write(socket_, asio::buffer(sending_),
-                      [self = shared_from_this()](const asio::error_code& error, std::size_t) {
-                          self->writing_ = false;
-                          Release(self->sending_);
-                          if (error) {
-                              self->CloseNow(error.message());
-                              return;
-                          }
-                          self->WriteQueued();
-                      });
+    if (std::exchange(peak_, 0) >= kLargeQueue) {
+        owner_.OnLargeQueueDrained();
+    }
+    if (closeWhenFlushed_) {
+        asio::error_code ignored;
+        socket_.shutdown(asio::socket_base::shutdown_send, ignored);
+        CloseNow(closeReason_);
+    }
+}
+
+void Connection::WaitUntilWritable() {
+    waitingToWrite_ = true;
+    socket_.async_wait(asio::socket_base::wait_write,
+                       [self = shared_from_this()](const asio::error_code& error) {
+                           self->waitingToWrite_ = false;
+                           if (self->closed_) {
+                               return;
+                           }
+                           if (error) {
+                               self->CloseNow(error.message());
+                               return;
+                           }
+                           self->WriteQueued();
+                       });
 }
 
 void Connection::CloseNow(const std::string& reason) {
@@ -142,7 +216,10 @@ void Connection::CloseNow(const std::string& reason) {
     if (flushDeadline_) {
         flushDeadline_->cancel();
     }
-    Release(queued_);
+    if (holdTimer_) {
+        holdTimer_->cancel();
+    }
+    queue_.Clear();
     // The owner hears of it from a handler of its own, never from inside its own call.
     asio::post(socket_.get_executor(),
                [self = shared_from_this(), reason] { self->owner_.OnClosed(self->id_, reason); });

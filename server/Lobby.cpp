@@ -22,27 +22,81 @@ void Lobby::Connected(ConnectionId id, std::string address) {
                                TokenBucket(limits_.CommandBurst, limits_.CommandsPerSecond, now),
                                TokenBucket(limits_.ChatBurst, limits_.ChatLinesPerSecond, now)));
     Send(user, "update", "2.6.4");
+    if (!greeting_.empty()) {
+        output_.Send(id, greeting_, Delivery::Now);
+    }
+}
+
+std::size_t Lobby::GamesInProgress() {
+    std::size_t playing = 0;
+    users_.ForEachNamed([&](User& user) { playing += user.Status == UserStatus::Playing; });
+    return playing / 2;
 }
 
 void Lobby::Received(ConnectionId id, std::string_view bytes) {
     User* user = users_.Find(id);
+    if (user == nullptr || user->Closing) {
+        return;
+    }
+    if (user->Held) {
+        user->Held->Bytes.append(bytes);
+        return;
+    }
+    std::string text;
+    if (HandleBytes(*user, bytes, text)) {
+        // All of a read handled at once: the client is within its rate.
+        user->HeldSince.reset();
+    }
+}
+
+void Lobby::ResumeInput(ConnectionId id) {
+    User* user = users_.Find(id);
+    if (user == nullptr || user->Closing || !user->Held) {
+        return;
+    }
+    const std::unique_ptr<HeldInput> held = std::move(user->Held);
+    std::string text;
+    if (!HandleEvents(*user, held->Events, held->Next, text)) {
+        if (user->Held) {
+            user->Held->Bytes = std::move(held->Bytes);
+        }
+        return;
+    }
+    if (!user->Closing) {
+        HandleBytes(*user, held->Bytes, text);
+    }
+}
+
+void Lobby::InputCaughtUp(ConnectionId id) {
+    User* user = users_.Find(id);
+    if (user != nullptr && !user->Held) {
+        user->HeldSince.reset();
+    }
+}
+
+bool Lobby::HandleBytes(User& user, std::string_view bytes, std::string& text) {
     // The codec gives a chunk's commands before its plain text. Fed one piece at a time,
     // each beginning at a separator, chat and commands keep the order they were sent in
     // (a result line before an end, say). While a cut command is held, the rest goes in
     // one piece, so that a command full of separators costs one pass, not one per byte.
     // Plain text between two commands is one text, however many pieces it came in.
-    std::string text;
-    while (user != nullptr && !user->Closing && !bytes.empty()) {
+    while (!user.Closing && !bytes.empty()) {
         std::size_t piece = bytes.size();
-        if (user->Input.HeldBytes() == 0) {
+        if (user.Input.HeldBytes() == 0) {
             piece = std::min(bytes.find(kCommandSeparator, 1), bytes.size());
         }
-        HandleInput(*user, bytes.substr(0, piece), text);
+        if (!HandleInput(user, bytes.substr(0, piece), text)) {
+            if (user.Held) {
+                user.Held->Bytes.assign(bytes.substr(piece));
+            }
+            return false;
+        }
         bytes.remove_prefix(piece);
     }
-    if (user != nullptr && !user->Closing) {
-        HandleText(*user, text);
+    if (!user.Closing) {
+        HandleText(user, text);
     }
+    return true;
 }
 
 void Lobby::HandleText(User& user, std::string& text) {
@@ -55,33 +109,59 @@ void Lobby::HandleText(User& user, std::string& text) {
     text.clear();
 }
 
-void Lobby::HandleInput(User& user, std::string_view bytes, std::string& text) {
-    const std::vector<FrameEvent> events = user.Input.Push(bytes);
+bool Lobby::HandleInput(User& user, std::string_view bytes, std::string& text) {
+    std::vector<FrameEvent> events = user.Input.Push(bytes);
     const std::size_t held = user.Input.HeldBytes();
     if (held > limits_.MaxCommandBytes) {
-        CloseUser(user, CloseMode::Now, "command over the size limit");
-        return;
+        CloseUser(user, CloseMode::Now, kCommandTooLong);
+        return true;
     }
     if (held > limits_.MaxPendingBytes) {
-        CloseUser(user, CloseMode::Now, "unfinished input over the limit");
-        return;
+        CloseUser(user, CloseMode::Now, kPendingTooLong);
+        return true;
     }
-    for (const FrameEvent& event : events) {
+    return HandleEvents(user, events, 0, text);
+}
+
+bool Lobby::HandleEvents(User& user, std::vector<FrameEvent>& events, std::size_t from,
+                         std::string& text) {
+    for (std::size_t i = from; i < events.size(); ++i) {
+        const FrameEvent& event = events[i];
         if (event.Type == FrameEvent::Kind::Command) {
             // Separator, name, "(", arguments, ")".
             if (event.Name.size() + event.Arguments.size() + 3 > limits_.MaxCommandBytes) {
-                CloseUser(user, CloseMode::Now, "command over the size limit");
-                return;
+                CloseUser(user, CloseMode::Now, kCommandTooLong);
+                return true;
             }
             HandleText(user, text);
-            HandleCommand(user, event.Name, event.Arguments);
+            if (!HandleCommand(user, event.Name, event.Arguments)) {
+                HoldInput(user, events, i);
+                return false;
+            }
         } else {
             text += event.Text;
         }
         if (user.Closing) {
-            return;
+            return true;
         }
     }
+    return true;
+}
+
+void Lobby::HoldInput(User& user, std::vector<FrameEvent>& events, std::size_t next) {
+    const Clock::time_point now = now_();
+    if (!user.HeldSince) {
+        user.HeldSince = now;
+    } else if (now - *user.HeldSince > std::chrono::duration<double>(limits_.FloodSeconds)) {
+        CloseUser(user, CloseMode::Now, "flooding");
+        return;
+    }
+    user.Held = std::make_unique<HeldInput>();
+    user.Held->Events = std::move(events);
+    user.Held->Next = next;
+    // A few tokens at a time rather than a wake-up for each.
+    const double tokens = std::min(limits_.CommandBurst, 8.0);
+    output_.HoldInput(user.Id, user.Commands.TimeUntil(tokens, now));
 }
 
 void Lobby::Disconnected(ConnectionId id) {
@@ -179,7 +259,8 @@ void Lobby::Send(const User& user, std::string_view commandName, std::string_vie
 }
 
 void Lobby::SendToNamed(std::string_view bytes) {
-    users_.ForEachNamed([&](User& user) { output_.Send(user.Id, bytes, Delivery::Batched); });
+    const SharedBytes notice = notices_.Add(bytes);
+    users_.ForEachNamed([&](User& user) { output_.SendShared(user.Id, notice); });
 }
 
 void Lobby::CloseUser(User& user, CloseMode mode, std::string_view reason) {

@@ -56,6 +56,8 @@
 // lobby (end, or the opponent left).
 
 #include "Log.h"
+#include "Metrics.h"
+#include "OutputQueue.h"
 #include "ServerLimits.h"
 #include "UserRegistry.h"
 
@@ -63,6 +65,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dorvash::server {
 
@@ -87,6 +90,12 @@ class LobbyOutput {
 public:
     virtual ~LobbyOutput() = default;
     virtual void Send(ConnectionId id, std::string_view bytes, Delivery delivery) = 0;
+    // A lobby-wide notice, stored once for all its recipients; batched.
+    virtual void SendShared(ConnectionId id, const SharedBytes& notice) {
+        Send(id, notice.View(), Delivery::Batched);
+    }
+    // Reads no more input of the connection for `wait`, then calls Lobby::ResumeInput.
+    virtual void HoldInput(ConnectionId id, Clock::duration wait) = 0;
     // The connection goes away later; Lobby::Disconnected follows.
     virtual void Close(ConnectionId id, CloseMode mode, std::string_view reason) = 0;
     // Lobby::Expire is to run at `when` (or soon after); a later call replaces the time.
@@ -100,20 +109,38 @@ public:
 
     void Connected(ConnectionId id, std::string address);
     void Received(ConnectionId id, std::string_view bytes);
+    // Goes on with input held back by HoldInput.
+    void ResumeInput(ConnectionId id);
+    // Everything the client sent has been read: it is within its rate again.
+    void InputCaughtUp(ConnectionId id);
     void Disconnected(ConnectionId id);
     // Ends the kept games whose absent seats did not come back in time.
     void Expire();
 
     std::size_t UserCount() const { return users_.Size(); }
+    std::size_t NamedCount() const { return users_.NamedSize(); }
+    std::size_t GamesInProgress();
+    const LobbyCounters& Counters() const { return counters_; }
+    // Framed commands every connection gets right after the greeting (the message of the day).
+    void SetGreeting(std::string commands) { greeting_ = std::move(commands); }
 
 private:
     using Handler = void (Lobby::*)(User&, std::string_view arguments);
 
-    // One piece of a connection's input, through the codec and on to the handlers; plain
-    // text is collected in `text` until the next command or the end of the input.
-    void HandleInput(User& user, std::string_view bytes, std::string& text);
+    // Input in pieces through the codec and on to the handlers, until it is all handled
+    // (true) or the rest is held back for the command rate.
+    bool HandleBytes(User& user, std::string_view bytes, std::string& text);
+    // One piece of a connection's input; plain text is collected in `text` until the next
+    // command or the end of the input. False when held back.
+    bool HandleInput(User& user, std::string_view bytes, std::string& text);
+    bool HandleEvents(User& user, std::vector<FrameEvent>& events, std::size_t from,
+                      std::string& text);
     void HandleText(User& user, std::string& text);
-    void HandleCommand(User& user, const std::string& name, std::string_view arguments);
+    // False when the command has to wait for the rate.
+    bool HandleCommand(User& user, const std::string& name, std::string_view arguments);
+    // Keeps events from `next` on for later and asks for the connection to be held back,
+    // or closes it once it has been held back too long.
+    void HoldInput(User& user, std::vector<FrameEvent>& events, std::size_t next);
     void HandleChatLine(User& user, std::string_view line);
     void HandleClientVer(User& user, std::string_view arguments);
     void HandleNick(User& user, std::string_view arguments);
@@ -161,6 +188,9 @@ private:
     std::function<Clock::time_point()> now_;
     EventLog& log_;
     UserRegistry users_;
+    NoticeBuffer notices_;
+    LobbyCounters counters_;
+    std::string greeting_;
     // Absent seats of kept games and when their wait ends.
     std::map<ConnectionId, Clock::time_point> absent_;
 };

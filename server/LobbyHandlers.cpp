@@ -41,7 +41,7 @@ std::string EchoName(std::string_view name) {
 
 } // namespace
 
-void Lobby::HandleCommand(User& user, const std::string& name, std::string_view arguments) {
+bool Lobby::HandleCommand(User& user, const std::string& name, std::string_view arguments) {
     static const std::unordered_map<std::string, Handler> handlers = {
         {"clientver", &Lobby::HandleClientVer},
         {"nick", &Lobby::HandleNick},
@@ -57,17 +57,19 @@ void Lobby::HandleCommand(User& user, const std::string& name, std::string_view 
     };
     const auto handler = handlers.find(name);
     if (handler == handlers.end()) {
-        return;
+        return true;
     }
     // Before a name, only the greeting's own commands count.
     if (!user.Named() && name != "clientver" && name != "nick" && name != "keep" &&
         name != "resume") {
-        return;
+        return true;
     }
     if (!user.Commands.TryTake(now_())) {
-        return;
+        ++counters_.CommandHolds;
+        return false;
     }
     (this->*handler->second)(user, arguments);
+    return true;
 }
 
 void Lobby::HandleClientVer(User& user, std::string_view arguments) {
@@ -94,10 +96,10 @@ void Lobby::HandleNick(User& user, std::string_view arguments) {
     users_.SetNick(user, nick);
     if (old.empty()) {
         log_.Write("nick #" + std::to_string(user.Id) + " " + nick);
-        const std::string added = FrameCommand(CommandText("addnick", nick + ",0"));
+        const SharedBytes added = notices_.Add(FrameCommand(CommandText("addnick", nick + ",0")));
         users_.ForEachNamed([&](User& other) {
             if (&other != &user) {
-                output_.Send(other.Id, added, Delivery::Batched);
+                output_.SendShared(other.Id, added);
             }
         });
         return;
@@ -191,7 +193,11 @@ void Lobby::HandleChatLine(User& user, std::string_view line) {
         return;
     }
     const std::string text = CleanChatLine(line);
-    if (text.empty() || !user.Chat.TryTake(now_())) {
+    if (text.empty()) {
+        return;
+    }
+    if (!user.Chat.TryTake(now_())) {
+        ++counters_.ChatFloodDrops;
         return;
     }
     // Both players' programs send the result; the lobby sees it once, as a notice.
@@ -204,6 +210,7 @@ void Lobby::HandleChatLine(User& user, std::string_view line) {
         }
         return;
     }
+    ++counters_.ChatRelays;
     SendToNamed(user.Nick + ": " + text + "\r\n");
 }
 

@@ -54,6 +54,7 @@ void Lobby::RelayGameData(User& user, User& opponent, std::string_view arguments
                           const std::string& data) {
     KeptGame* kept = user.Seat.Game.get();
     if (kept == nullptr) {
+        ++counters_.GameRelays;
         Send(opponent, "play", arguments);
         return;
     }
@@ -66,12 +67,14 @@ void Lobby::RelayGameData(User& user, User& opponent, std::string_view arguments
         if (StartsWithGameHead(data)) {
             kept->Keeper.Take(user.Seat.Index, data);
         }
+        ++counters_.GameRelays;
         Send(opponent, "play", arguments);
         return;
     }
     const std::vector<GameKeeper::Judged> judged = kept->Keeper.Take(user.Seat.Index, data);
     for (const GameKeeper::Judged& message : judged) {
         if (message.Refusal.empty()) {
+            ++counters_.GameRelays;
             Send(opponent, "play", opponent.Nick + "," + message.Message);
         } else {
             // The head only: private text is chat, and chat is never logged.

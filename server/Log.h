@@ -1,5 +1,6 @@
 #pragma once
-// The server's event log: one line per event with a UTC timestamp. Chat text never goes here.
+// The server's event log: one line per event with a UTC timestamp, or without one where the
+// journal adds its own. Chat text never goes here.
 
 #include <iosfwd>
 #include <string_view>
@@ -9,12 +10,14 @@ namespace dorvash::server {
 class EventLog {
 public:
     // No stream: a silent log (the tests of the lobby logic and the fuzzer).
-    explicit EventLog(std::ostream* out = nullptr) : out_(out) {}
+    explicit EventLog(std::ostream* out = nullptr, bool timestamps = true)
+        : out_(out), timestamps_(timestamps) {}
 
     void Write(std::string_view event);
 
 private:
     std::ostream* out_;
+    bool timestamps_;
 };
 
 } // namespace dorvash::server

@@ -1,11 +1,14 @@
 #include "Server.h"
 
+#include <malloc.h>
+
 namespace dorvash::server {
 
 Server::Server(asio::io_context& io, ServerOptions options, EventLog& log)
     : options_(std::move(options)), log_(log), acceptor_(io), acceptRetry_(io), batchTimer_(io),
-      seatTimer_(io), lobby_(
-                          *this, options_.Limits, [] { return Clock::now(); }, log) {}
+      trimTimer_(io), seatTimer_(io),
+      lobby_(
+          *this, options_.Limits, [] { return Clock::now(); }, log) {}
 
 asio::ip::tcp::endpoint Server::Listen() {
     const asio::ip::tcp::endpoint wanted(asio::ip::make_address(options_.BindAddress),
@@ -25,8 +28,10 @@ void Server::Stop() {
     acceptor_.close(ignored);
     acceptRetry_.cancel();
     batchTimer_.cancel();
+    trimTimer_.cancel();
     seatTimer_.cancel();
     batched_.clear();
+    soon_.clear();
     // Copied: closing reaches back into the map.
     const auto connections = connections_;
     for (const auto& [id, connection] : connections) {
@@ -74,11 +79,13 @@ void Server::Admit(asio::ip::tcp::socket socket) {
     const std::string address = peer.address().to_string();
     const std::string where = address + ":" + std::to_string(peer.port());
     if (connections_.size() >= options_.MaxClients) {
+        ++counters_.RefusedMaxClients;
         log_.Write("refused " + where + ": server full");
         return;
     }
     std::size_t& fromAddress = perAddress_[address];
     if (fromAddress >= options_.MaxPerAddress) {
+        ++counters_.RefusedMaxPerAddress;
         log_.Write("refused " + where + ": too many connections from " + address);
         return;
     }
@@ -97,8 +104,53 @@ void Server::Admit(asio::ip::tcp::socket socket) {
 void Server::Send(ConnectionId id, std::string_view bytes, Delivery delivery) {
     const auto it = connections_.find(id);
     if (it != connections_.end()) {
+        counters_.BytesOut += bytes.size();
         it->second->Send(bytes, delivery == Delivery::Batched);
     }
+}
+
+void Server::SendShared(ConnectionId id, const SharedBytes& notice) {
+    const auto it = connections_.find(id);
+    if (it != connections_.end()) {
+        counters_.BytesOut += notice.Size;
+        it->second->SendShared(notice);
+    }
+}
+
+void Server::HoldInput(ConnectionId id, Clock::duration wait) {
+    const auto it = connections_.find(id);
+    if (it != connections_.end()) {
+        it->second->HoldInput(wait);
+    }
+}
+
+void Server::FlushSoon(std::shared_ptr<Connection> connection) {
+    soon_.push_back(std::move(connection));
+    if (soon_.size() == 1) {
+        asio::post(acceptor_.get_executor(), [this] { FlushSoonNow(); });
+    }
+}
+
+void Server::FlushSoonNow() {
+    // Writing may close a connection, whose handlers run later: nothing is added meanwhile.
+    for (std::size_t i = 0; i < soon_.size(); ++i) {
+        soon_[i]->Flush();
+    }
+    soon_.clear();
+}
+
+void Server::OnLargeQueueDrained() {
+    if (trimPending_ || stopping_) {
+        return;
+    }
+    trimPending_ = true;
+    trimTimer_.expires_after(std::chrono::seconds(1));
+    trimTimer_.async_wait([this](const asio::error_code& error) {
+        trimPending_ = false;
+        if (!error) {
+            malloc_trim(0);
+        }
+    });
 }
 
 void Server::FlushLater(std::shared_ptr<Connection> connection) {
@@ -142,11 +194,17 @@ void Server::Close(ConnectionId id, CloseMode mode, std::string_view reason) {
 }
 
 void Server::OnInput(ConnectionId id, std::string_view bytes) {
+    counters_.BytesIn += bytes.size();
     lobby_.Received(id, bytes);
+}
+
+void Server::OnResume(ConnectionId id) {
+    lobby_.ResumeInput(id);
 }
 
 void Server::OnClosed(ConnectionId id, const std::string& reason) {
     log_.Write("disconnect #" + std::to_string(id) + ": " + reason);
+    CountLimitClose(counters_, reason);
     lobby_.Disconnected(id);
     connections_.erase(id);
     const auto address = addressOf_.find(id);
@@ -157,6 +215,11 @@ void Server::OnClosed(ConnectionId id, const std::string& reason) {
         }
         addressOf_.erase(address);
     }
+}
+
+MetricsSnapshot Server::Metrics() {
+    return {connections_.size(), lobby_.NamedCount(), lobby_.GamesInProgress(), counters_,
+            lobby_.Counters()};
 }
 
 } // namespace dorvash::server

@@ -5,6 +5,7 @@
 #include "Connection.h"
 #include "Lobby.h"
 #include "Log.h"
+#include "Metrics.h"
 #include "ServerOptions.h"
 
 #include <asio.hpp>
@@ -28,7 +29,14 @@ public:
     // Stops accepting and closes every connection; io_context::run then returns.
     void Stop();
 
+    // The figures of the metrics listener.
+    MetricsSnapshot Metrics();
+    // Framed commands every new connection gets after the greeting.
+    void SetGreeting(std::string commands) { lobby_.SetGreeting(std::move(commands)); }
+
     void Send(ConnectionId id, std::string_view bytes, Delivery delivery) override;
+    void SendShared(ConnectionId id, const SharedBytes& notice) override;
+    void HoldInput(ConnectionId id, Clock::duration wait) override;
     void Close(ConnectionId id, CloseMode mode, std::string_view reason) override;
     void WakeAt(Clock::time_point when) override;
 
@@ -36,9 +44,17 @@ private:
     void Accept();
     void Admit(asio::ip::tcp::socket socket);
     void OnInput(ConnectionId id, std::string_view bytes) override;
+    void OnResume(ConnectionId id) override;
+    void OnCaughtUp(ConnectionId id) override { lobby_.InputCaughtUp(id); }
     void OnClosed(ConnectionId id, const std::string& reason) override;
     asio::mutable_buffer ReadBuffer() override { return asio::buffer(readBuffer_); }
     void FlushLater(std::shared_ptr<Connection> connection) override;
+    void FlushSoon(std::shared_ptr<Connection> connection) override;
+    void OnLargeQueueDrained() override;
+    // Writes what the handlers have sent to be written at once: after the inputs that were
+    // ready together have all been handled, so that a client gets what they sent it in one
+    // write, and with no further wait.
+    void FlushSoonNow();
 
     ServerOptions options_;
     EventLog& log_;
@@ -47,6 +63,11 @@ private:
     // Connections with batched output, written together when the timer fires.
     asio::steady_timer batchTimer_;
     std::vector<std::shared_ptr<Connection>> batched_;
+    std::vector<std::shared_ptr<Connection>> soon_;
+    // Gives the heap's free pages back to the system a while after a storm's queues drained:
+    // the allocator keeps them otherwise.
+    asio::steady_timer trimTimer_;
+    bool trimPending_ = false;
     // Ends the waits of dropped seats.
     asio::steady_timer seatTimer_;
     Lobby lobby_;
@@ -55,6 +76,7 @@ private:
     std::map<std::string, std::size_t> perAddress_;
     std::unordered_map<ConnectionId, std::string> addressOf_;
     ConnectionId nextId_ = 1;
+    ServerCounters counters_;
     bool stopping_ = false;
     // One read at a time in a single thread, so one buffer serves every connection; its
     // size is also what one read can cost the others.

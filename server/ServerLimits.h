@@ -2,8 +2,14 @@
 // What one connection may cost the server; every value has a command-line option.
 
 #include <cstddef>
+#include <string_view>
 
 namespace dorvash::server {
+
+// Why a connection was closed for a limit; the metrics count closes by these.
+inline constexpr std::string_view kCommandTooLong = "command over the size limit";
+inline constexpr std::string_view kPendingTooLong = "unfinished input over the limit";
+inline constexpr std::string_view kQueueTooLong = "output queue over the limit";
 
 struct ServerLimits {
     // One command, separator to closing ")".
@@ -16,6 +22,10 @@ struct ServerLimits {
     // in a row (new games started quickly); a board cut short leaves the two boards different.
     double CommandBurst = 192;
     double CommandsPerSecond = 64;
+    // Commands over the rate are not dropped: the connection is read no faster than the
+    // rate, so that a backlog after the server was busy is only late. One that has been
+    // held back this long without ever catching up is flooding and is closed.
+    double FloodSeconds = 60;
     // Chat lines: a human pace, bursts of a few lines, then one every two seconds.
     double ChatBurst = 8;
     double ChatLinesPerSecond = 0.5;

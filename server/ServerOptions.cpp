@@ -1,13 +1,21 @@
 #include "ServerOptions.h"
 
+#include "ServerConfig.h"
+
+#include <asio/ip/address.hpp>
+
 #include <charconv>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <map>
+#include <utility>
 
 namespace dorvash::server {
 
 namespace {
+
+using OptionSetter = std::function<bool(const std::string&)>;
 
 template <typename Number> bool ReadNumber(const std::string& text, Number& value) {
     const char* end = text.data() + text.size();
@@ -16,8 +24,7 @@ template <typename Number> bool ReadNumber(const std::string& text, Number& valu
 }
 
 // A count or size that must be at least `least`.
-template <typename Number>
-std::function<bool(const std::string&)> Setter(Number& target, Number least) {
+template <typename Number> OptionSetter Setter(Number& target, Number least) {
     return [&target, least](const std::string& text) {
         Number value{};
         if (!ReadNumber(text, value) || value < least) {
@@ -28,7 +35,75 @@ std::function<bool(const std::string&)> Setter(Number& target, Number least) {
     };
 }
 
+bool IsAddress(const std::string& text) {
+    asio::error_code error;
+    asio::ip::make_address(text, error);
+    return !error;
+}
+
+// ADDRESS:PORT, an IPv6 address in brackets.
+bool SetMetrics(ServerOptions& o, const std::string& text) {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string::npos) {
+        return false;
+    }
+    std::string address = text.substr(0, colon);
+    if (address.size() > 2 && address.front() == '[' && address.back() == ']') {
+        address = address.substr(1, address.size() - 2);
+    }
+    unsigned short port = 0;
+    if (!IsAddress(address) || !ReadNumber(text.substr(colon + 1), port)) {
+        return false;
+    }
+    o.MetricsAddress = address;
+    o.MetricsPort = port;
+    return true;
+}
+
+// Every option that takes a value, by its name without "--"; each is also a key of the
+// configuration file.
+std::map<std::string, OptionSetter> OptionSetters(ServerOptions& o) {
+    ServerLimits& l = o.Limits;
+    const std::size_t one = 1;
+    const double anyRate = std::numeric_limits<double>::min();
+    return {
+        {"bind",
+         [&o](const std::string& text) {
+             o.BindAddress = text;
+             return IsAddress(text);
+         }},
+        {"port", Setter(o.Port, static_cast<unsigned short>(0))},
+        {"max-clients", Setter(o.MaxClients, one)},
+        {"max-per-address", Setter(o.MaxPerAddress, one)},
+        {"max-command", Setter(l.MaxCommandBytes, std::size_t{16})},
+        {"max-pending", Setter(l.MaxPendingBytes, std::size_t{16})},
+        {"max-queued", Setter(l.MaxQueuedBytes, std::size_t{1024})},
+        {"command-burst", Setter(l.CommandBurst, 1.0)},
+        {"command-rate", Setter(l.CommandsPerSecond, anyRate)},
+        {"flood-time", Setter(l.FloodSeconds, anyRate)},
+        {"chat-burst", Setter(l.ChatBurst, 1.0)},
+        {"chat-rate", Setter(l.ChatLinesPerSecond, anyRate)},
+        {"resume-seconds", Setter(l.ResumeSeconds, 0.0)},
+        {"motd",
+         [&o](const std::string& text) {
+             o.MotdFile = text;
+             return !text.empty();
+         }},
+        {"metrics", [&o](const std::string& text) { return SetMetrics(o, text); }},
+    };
+}
+
 } // namespace
+
+OptionResult SetServerOption(ServerOptions& options, const std::string& name,
+                             const std::string& value) {
+    const auto setters = OptionSetters(options);
+    const auto setter = setters.find(name);
+    if (setter == setters.end()) {
+        return OptionResult::UnknownName;
+    }
+    return setter->second(value) ? OptionResult::Set : OptionResult::BadValue;
+}
 
 std::string ServerUsage() {
     return "Usage: dorvash-server [options]\n"
@@ -43,47 +118,46 @@ std::string ServerUsage() {
            "  --max-queued BYTES     output queued for a slow reader (default 1048576)\n"
            "  --command-burst N      commands a connection may send at once (default 192)\n"
            "  --command-rate N       commands per second after a burst (default 64)\n"
+           "  --flood-time S         seconds a connection may stay over the command rate\n"
+           "                         before it is closed (default 60)\n"
            "  --chat-burst N         chat lines a connection may send at once (default 8)\n"
            "  --chat-rate N          chat lines per second after a burst (default 0.5)\n"
            "  --resume-seconds N     how long a dropped player's seat waits (default 120)\n"
+           "  --motd FILE            message of the day, shown after the greeting;\n"
+           "                         SIGHUP reads it again\n"
+           "  --metrics ADDRESS:PORT serve Prometheus metrics over HTTP there (default off)\n"
+           "  --config FILE          configuration file (default " +
+           std::string(kDefaultConfigFile) +
+           " when it exists):\n"
+           "                         one KEY = VALUE a line, each KEY an option above\n"
+           "                         without its \"--\"; the command line wins\n"
+           "  --version              show the version\n"
            "  --help                 show this text\n"
            "\n"
            "Prints \"listening on ADDRESS:PORT\" once it accepts connections.\n"
-           "A connection beyond a limit is closed; input beyond a rate is dropped.\n";
+           "A connection beyond a limit is closed; commands beyond their rate wait, chat\n"
+           "lines beyond theirs are dropped.\n";
 }
 
-ParsedOptions ParseServerOptions(const std::vector<std::string>& arguments) {
+ParsedOptions ParseServerOptions(const std::vector<std::string>& arguments,
+                                 const std::string& defaultConfig) {
     ParsedOptions parsed;
-    ServerOptions& o = parsed.Options;
-    ServerLimits& l = o.Limits;
-    const std::size_t one = 1;
-    const double anyRate = std::numeric_limits<double>::min();
-    const std::map<std::string, std::function<bool(const std::string&)>> setters = {
-        {"--bind",
-         [&o](const std::string& text) {
-             o.BindAddress = text;
-             return !text.empty();
-         }},
-        {"--port", Setter(o.Port, static_cast<unsigned short>(0))},
-        {"--max-clients", Setter(o.MaxClients, one)},
-        {"--max-per-address", Setter(o.MaxPerAddress, one)},
-        {"--max-command", Setter(l.MaxCommandBytes, std::size_t{16})},
-        {"--max-pending", Setter(l.MaxPendingBytes, std::size_t{16})},
-        {"--max-queued", Setter(l.MaxQueuedBytes, std::size_t{1024})},
-        {"--command-burst", Setter(l.CommandBurst, 1.0)},
-        {"--command-rate", Setter(l.CommandsPerSecond, anyRate)},
-        {"--chat-burst", Setter(l.ChatBurst, 1.0)},
-        {"--chat-rate", Setter(l.ChatLinesPerSecond, anyRate)},
-        {"--resume-seconds", Setter(l.ResumeSeconds, 0.0)},
-    };
+    // The names are checked first, the values once the configuration file lies under them.
+    std::vector<std::pair<std::string, std::string>> given;
+    std::string config;
+    const std::map<std::string, OptionSetter> names = OptionSetters(parsed.Options);
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];
         if (name == "--help" || name == "-h") {
             parsed.ShowHelp = true;
             return parsed;
         }
-        const auto setter = setters.find(name);
-        if (setter == setters.end()) {
+        if (name == "--version") {
+            parsed.ShowVersion = true;
+            return parsed;
+        }
+        const bool isConfig = name == "--config";
+        if (name.rfind("--", 0) != 0 || (!isConfig && names.count(name.substr(2)) == 0)) {
             parsed.Error = "unknown option " + name;
             return parsed;
         }
@@ -92,7 +166,26 @@ ParsedOptions ParseServerOptions(const std::vector<std::string>& arguments) {
             return parsed;
         }
         const std::string& value = arguments[++i];
-        if (!setter->second(value)) {
+        if (isConfig) {
+            config = value;
+        } else {
+            given.emplace_back(name, value);
+        }
+    }
+    std::error_code ignored;
+    if (config.empty() && !defaultConfig.empty() &&
+        std::filesystem::exists(defaultConfig, ignored)) {
+        config = defaultConfig;
+    }
+    if (!config.empty()) {
+        parsed.ConfigFile = config;
+        parsed.Error = LoadServerConfig(config, parsed.Options);
+        if (!parsed.Error.empty()) {
+            return parsed;
+        }
+    }
+    for (const auto& [name, value] : given) {
+        if (SetServerOption(parsed.Options, name.substr(2), value) != OptionResult::Set) {
             parsed.Error = "bad value for " + name + ": " + value;
             return parsed;
         }

@@ -1,7 +1,6 @@
 #pragma once
 // Flood control: a connection spends one token per message; tokens come back at a steady
-// rate up to the burst size. A message without a token is dropped, not delayed, so a
-// flooding client never holds up the event loop.
+// rate up to the burst size.
 
 #include <chrono>
 
@@ -15,6 +14,8 @@ public:
 
     // Takes a token when one is left at `now`.
     bool TryTake(Clock::time_point now);
+    // How long from `now` until `count` tokens are there (at most the burst).
+    Clock::duration TimeUntil(double count, Clock::time_point now) const;
 
 private:
     double burst_;

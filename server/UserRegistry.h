@@ -9,9 +9,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace dorvash::server {
 
@@ -22,6 +24,14 @@ enum class UserStatus {
     // Has invited someone and waits for the answer.
     Inviting,
     Playing,
+};
+
+// Input of a connection held back for its command rate: what is left of the codec's
+// events, and the bytes read behind them.
+struct HeldInput {
+    std::vector<FrameEvent> Events;
+    std::size_t Next = 0;
+    std::string Bytes;
 };
 
 // One connection and what the lobby knows about it.
@@ -46,6 +56,11 @@ struct User {
     FrameCodec Input;
     TokenBucket Commands;
     TokenBucket Chat;
+    // Set while input waits for the command rate; kept only then.
+    std::unique_ptr<HeldInput> Held;
+    // Since when input has been held back without the client ever catching up; unset
+    // once a read is handled without holding anything back.
+    std::optional<Clock::time_point> HeldSince;
     // The kept game of a pairing and this user's seat in it.
     SeatState Seat;
 
@@ -65,6 +80,7 @@ public:
     // Named users in order of arrival.
     void ForEachNamed(const std::function<void(User&)>& visit);
     std::size_t Size() const { return users_.size(); }
+    std::size_t NamedSize() const { return byNick_.size(); }
 
 private:
     // Connection ids grow, so this order is the order of arrival.

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
@@ -16,11 +17,11 @@ namespace dorvash::bench {
 
 namespace {
 
-long ResidentOf(const std::string& statusPath) {
+long ResidentOf(const std::string& statusPath, const std::string& field = "VmRSS:") {
     std::ifstream status(statusPath);
     std::string key;
     while (status >> key) {
-        if (key == "VmRSS:") {
+        if (key == field) {
             long kib = 0;
             status >> kib;
             return kib;
@@ -93,6 +94,27 @@ std::string ChildProcess::ReadLine(std::chrono::milliseconds limit) {
 
 long ChildProcess::ResidentKiB() const {
     return pid_ > 0 ? ResidentOf("/proc/" + std::to_string(pid_) + "/status") : 0;
+}
+
+long ChildProcess::PeakKiB() const {
+    return pid_ > 0 ? ResidentOf("/proc/" + std::to_string(pid_) + "/status", "VmHWM:") : 0;
+}
+
+double ChildProcess::CpuSeconds() const {
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The fields after the command name, which is in parentheses: utime and stime are the
+    // 12th and 13th of them.
+    std::istringstream rest(line.substr(line.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 1; i <= 13 && rest >> field; ++i) {
+        if (i >= 12) {
+            ticks += std::stod(field);
+        }
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 void ChildProcess::Stop() {

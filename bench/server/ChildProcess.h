@@ -22,6 +22,10 @@ public:
     std::string ReadLine(std::chrono::milliseconds limit);
     // Resident memory in KiB, from /proc; 0 once it has gone.
     long ResidentKiB() const;
+    // The most it has been resident, in KiB.
+    long PeakKiB() const;
+    // Processor time used so far, user and system, in seconds.
+    double CpuSeconds() const;
     // SIGTERM, then SIGKILL after 5 s.
     void Stop();
 

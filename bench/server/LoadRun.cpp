@@ -56,7 +56,7 @@ struct Worker {
 } // namespace
 
 LoadResult RunLoad(const LoadSettings& settings, const std::function<void()>& onConnected,
-                   const std::function<void()>& onIdle) {
+                   const std::function<void()>& onIdle, const std::function<double()>& cpuSeconds) {
     LoadResult result;
     LoadShared shared;
     shared.protocol = settings.protocol;
@@ -158,8 +158,10 @@ LoadResult RunLoad(const LoadSettings& settings, const std::function<void()>& on
         std::this_thread::sleep_for(std::chrono::duration<double>(settings.warmupSeconds));
         shared.measuring = true;
         const auto from = SteadyClock::now();
+        const double cpuFrom = cpuSeconds();
         std::this_thread::sleep_for(std::chrono::duration<double>(settings.relaySeconds));
         shared.measuring = false;
+        const double cpuUsed = cpuSeconds() - cpuFrom;
         const double seconds = std::chrono::duration<double>(SteadyClock::now() - from).count();
         shared.relaying = false;
         forEach([](LoadConnection& c) { c.Close(); });
@@ -174,6 +176,7 @@ LoadResult RunLoad(const LoadSettings& settings, const std::function<void()>& on
             }
         }
         result.relaysPerSecond = static_cast<double>(received) / seconds;
+        result.cpuMicrosPerRelay = received > 0 ? cpuUsed * 1e6 / static_cast<double>(received) : 0;
         if (!latencies.empty()) {
             const auto at = [&](double q) {
                 auto nth = latencies.begin() + static_cast<std::ptrdiff_t>(

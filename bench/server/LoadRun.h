@@ -33,12 +33,15 @@ struct LoadResult {
     double relaysPerSecond = 0;
     double p50Micros = 0;
     double p99Micros = 0;
+    // The server's processor time (user and system) per relayed message, while measuring.
+    double cpuMicrosPerRelay = 0;
     long generatorKiB = 0;
 };
 
 // The server has gone quiet with every connection open but nameless (`onConnected`), and
 // again once all have joined and are paired (`onIdle`): the moments to take its memory.
+// `cpuSeconds` gives the processor time the server has used so far.
 LoadResult RunLoad(const LoadSettings& settings, const std::function<void()>& onConnected,
-                   const std::function<void()>& onIdle);
+                   const std::function<void()>& onIdle, const std::function<double()>& cpuSeconds);
 
 } // namespace dorvash::bench

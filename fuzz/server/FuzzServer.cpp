@@ -68,8 +68,10 @@ class RecordingOutput : public LobbyOutput {
 public:
     void Send(ConnectionId, std::string_view bytes, Delivery) override { CheckMessage(bytes); }
     void Close(ConnectionId id, CloseMode, std::string_view) override { closing.insert(id); }
+    void HoldInput(ConnectionId id, Clock::duration) override { held.insert(id); }
 
     std::set<ConnectionId> closing;
+    std::set<ConnectionId> held;
 };
 
 } // namespace
@@ -100,6 +102,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
         output.closing.clear();
+        // Held input goes on whenever the clock has moved, as the server's timer would.
+        if (op >> 6) {
+            const std::set<ConnectionId> held = std::move(output.held);
+            output.held.clear();
+            for (ConnectionId id : held) {
+                lobby.ResumeInput(id);
+            }
+        }
         // The server's timer for seats that wait for their program.
         lobby.Expire();
         switch ((op >> 2) % 8) {

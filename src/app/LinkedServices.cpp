@@ -17,8 +17,10 @@ SoundOutput* LinkedServices::Sound() {
 
 std::unique_ptr<NetworkLink> LinkedServices::NewInternetPlay(const InternetPlayContext& context,
                                                              std::string&) {
+    const ProgramFolders folders(context.AppDir, context.SettingsDir.empty() ? context.AppDir
+                                                                             : context.SettingsDir);
     auto play = std::make_unique<InternetPlay>(context.State, context.Options, context.GameEngine,
-                                               context.Dialogs, context.AppDir, context.IniErrors,
+                                               context.Dialogs, folders, context.IniErrors,
                                                context.SideLabelColour);
     play->SetMayReplaceGame(context.MayReplaceGame);
     return play;

@@ -23,10 +23,8 @@ void PrepareWindowSystem() {
 }
 
 Program::Program(DialogService& dialogs, const std::string& executableDir, LateServices& services)
-    : dialogs_(dialogs), services_(services), appDir_(AppDir(executableDir)),
-      iniErrors_(dialogs, nullptr) {
-    SeedAppDir(appDir_, executableDir);
-}
+    : dialogs_(dialogs), services_(services), folders_(FindProgramFolders(executableDir)),
+      iniErrors_(dialogs, nullptr) {}
 
 void Program::StartUp() {
     InitResources();
@@ -35,22 +33,22 @@ void Program::StartUp() {
     // The help pages are built in; the square size starts at the built-in pictures' 32.
     settings_ = Settings{};
     IniFile ini(iniErrors_);
-    LoadOptions(ini, appDir_, settings_);
-    LoadClientOptions(ini, appDir_, settings_);
+    LoadOptions(ini, folders_.SettingsDir, settings_);
+    LoadClientOptions(ini, folders_.SettingsDir, settings_);
 
-    window_ = std::make_unique<frmMain>(game_, settings_, dialogs_, appDir_);
+    window_ = std::make_unique<frmMain>(game_, settings_, dialogs_, folders_);
     frmMain* window = window_.get();
     internet_ = std::make_unique<DeferredInternetPlay>(
-        services_,
-        InternetPlayContext{game_, settings_, window->GameEngine(), dialogs_, appDir_, &iniErrors_,
-                            [window](Colour colour) { window->SetPlayerIsColour(colour); },
-                            [window] { return window->OfferToSaveGame(); }});
+        services_, InternetPlayContext{
+                       game_, settings_, window->GameEngine(), dialogs_, folders_.AppDir,
+                       &iniErrors_, [window](Colour colour) { window->SetPlayerIsColour(colour); },
+                       folders_.SettingsDir, [window] { return window->OfferToSaveGame(); }});
     window->SetNetworkLink(internet_.get());
     sound_ = std::make_unique<DeferredSound>(services_);
     window->SetSoundOutput(sound_.get());
     InstallOptionsCommand(*window, dialogs_, [this] { internet_->ApplyClientFonts(); });
     WindowGeometry geometry = window_->GeometryTwips();
-    LoadPosition(ini, appDir_, geometry);
+    LoadPosition(ini, folders_.SettingsDir, geometry);
     window_->ApplyGeometryTwips(geometry);
     window_->setWindowTitle(QStringLiteral("Dorvash"));
     window_->show();

@@ -6,6 +6,7 @@
 #include "dialogs/DialogService.h"
 #include "engine/GameState.h"
 #include "engine/Settings.h"
+#include "storage/AppDir.h"
 #include "ui/DialogAdapters.h"
 #include "ui/MainWindow.h"
 
@@ -19,7 +20,8 @@ void PrepareWindowSystem();
 
 class Program {
 public:
-    // `executableDir` is the folder of the running program; `services` give the sounds and
+    // `executableDir` is the folder of the running program, which decides where the settings
+    // and the data files are kept (FindProgramFolders); `services` give the sounds and
     // Internet play, and outlive the program.
     Program(DialogService& dialogs, const std::string& executableDir, LateServices& services);
 
@@ -29,12 +31,13 @@ public:
     void Run();
 
     frmMain& Window() { return *window_; }
-    const std::string& AppDirectory() const { return appDir_; }
+    const std::string& AppDirectory() const { return folders_.AppDir; }
+    const std::string& SettingsDirectory() const { return folders_.SettingsDir; }
 
 private:
     DialogService& dialogs_;
     LateServices& services_;
-    std::string appDir_;
+    ProgramFolders folders_;
     Settings settings_;
     Game game_;
     DialogIniErrorSink iniErrors_;

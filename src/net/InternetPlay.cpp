@@ -6,13 +6,13 @@
 namespace dorvash {
 
 InternetPlay::InternetPlay(Game& game, Settings& settings, Engine& engine, DialogService& dialogs,
-                           std::string appDir, IniErrorSink* iniErrors,
+                           ProgramFolders folders, IniErrorSink* iniErrors,
                            std::function<void(Colour)> sideLabelColour, QObject* parent)
-    : QObject(parent), environment_{lobby_,    game,
-                                    settings,  engine,
-                                    dialogs,   std::move(appDir),
-                                    iniErrors, std::move(sideLabelColour),
-                                    kLobbyPort} {}
+    : QObject(parent), environment_{lobby_,     game,
+                                    settings,   engine,
+                                    dialogs,    std::move(folders.AppDir),
+                                    iniErrors,  std::move(sideLabelColour),
+                                    kLobbyPort, std::move(folders.SettingsDir)} {}
 
 InternetPlay::~InternetPlay() {
     delete client_.data();

@@ -4,6 +4,7 @@
 
 #include "net/frmClient.h"
 #include "net/protocol/LobbyState.h"
+#include "storage/AppDir.h"
 #include "ui/NetworkLink.h"
 
 #include <QObject>
@@ -17,7 +18,7 @@ public:
     // The lobby state lives here, for the whole run; `iniErrors` may be null (the lobby
     // window's position is then not kept), and so may `sideLabelColour`.
     InternetPlay(Game& game, Settings& settings, Engine& engine, DialogService& dialogs,
-                 std::string appDir, IniErrorSink* iniErrors,
+                 ProgramFolders folders, IniErrorSink* iniErrors,
                  std::function<void(Colour)> sideLabelColour, QObject* parent = nullptr);
     ~InternetPlay() override;
 

@@ -145,7 +145,7 @@ void frmClient::LoadClientPosition() {
     const double tpp = TwipsPerPixel(this);
     WindowGeometry geometry{PixelsToTwips(pos().x(), tpp), PixelsToTwips(pos().y(), tpp),
                             PixelsToTwips(width(), tpp), PixelsToTwips(height(), tpp)};
-    dorvash::LoadClientPosition(ini, env_.AppDir, geometry);
+    dorvash::LoadClientPosition(ini, SettingsDir(), geometry);
     move(TwipsToPixels(geometry.Left, tpp), TwipsToPixels(geometry.Top, tpp));
     resize(TwipsToPixels(geometry.Width, tpp), TwipsToPixels(geometry.Height, tpp));
 }
@@ -158,7 +158,7 @@ void frmClient::SaveClientPosition() {
     const double tpp = TwipsPerPixel(this);
     const WindowGeometry geometry{PixelsToTwips(pos().x(), tpp), PixelsToTwips(pos().y(), tpp),
                                   PixelsToTwips(width(), tpp), PixelsToTwips(height(), tpp)};
-    dorvash::SaveClientPosition(ini, env_.AppDir, geometry);
+    dorvash::SaveClientPosition(ini, SettingsDir(), geometry);
 }
 
 frmClient::~frmClient() = default;

@@ -45,7 +45,7 @@ struct ClientEnvironment {
     Settings& Options;
     Engine& GameEngine;
     DialogService& Dialogs;
-    // Home of "servers.txt" and the settings file.
+    // Home of "servers.txt".
     std::string AppDir;
     // Reports misuse of the settings file; without one the window's position is neither read
     // nor saved.
@@ -53,6 +53,8 @@ struct ClientEnvironment {
     // Colours the main window's "Player is..." label.
     std::function<void(Colour)> SideLabelColour;
     quint16 ServerPort = kLobbyPort;
+    // Folder of the settings file, when it is not AppDir (an installed copy).
+    std::string SettingsDir = {};
 };
 
 class frmClient : public QMainWindow, public LobbyView {
@@ -156,6 +158,9 @@ private:
     void CreateMenus();
     void Form_Load();
     void Form_Resize();
+    const std::string& SettingsDir() const {
+        return env_.SettingsDir.empty() ? env_.AppDir : env_.SettingsDir;
+    }
     void LoadClientPosition();
     void SaveClientPosition();
     void txtTX_Enter();

@@ -7,6 +7,8 @@
 namespace dorvash {
 namespace {
 
+namespace fs = std::filesystem;
+
 std::string WithSlash(std::string dir) {
     if (dir.empty() || dir.back() != '/') {
         dir += '/';
@@ -14,42 +16,69 @@ std::string WithSlash(std::string dir) {
     return dir;
 }
 
-std::string UserDataDir() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
+// $`xdgName`/dorvash/, else ~/`homeRest`/dorvash/; empty without either.
+std::string UserDir(const char* xdgName, const char* homeRest) {
+    const char* xdg = std::getenv(xdgName);
     // The base directory rules ignore relative values.
     if (xdg != nullptr && xdg[0] == '/') {
         return WithSlash(xdg) + "dorvash/";
     }
     const char* home = std::getenv("HOME");
     if (home != nullptr && home[0] != '\0') {
-        return WithSlash(home) + ".local/share/dorvash/";
+        return WithSlash(home) + homeRest + "dorvash/";
     }
     return {};
 }
 
+fs::path SharedDir(const std::string& executableDir) {
+    return fs::path(WithSlash(executableDir)) / ".." / "share" / "dorvash";
+}
+
+// Older versions kept the settings in the data folder.
+void MoveOldSettings(const std::string& dataDir, const std::string& settingsDir) {
+    std::error_code error;
+    const fs::path old = dataDir + "dorvash.ini";
+    const fs::path current = settingsDir + "dorvash.ini";
+    if (fs::exists(current, error) || !fs::is_regular_file(old, error)) {
+        return;
+    }
+    fs::rename(old, current, error);
+    if (error) {
+        // Another file system: copy, and remove the old one only once the copy is whole.
+        if (fs::copy_file(old, current, error)) {
+            fs::remove(old, error);
+        }
+    }
+}
+
 } // namespace
 
-std::string AppDir(const std::string& executableDir) {
-    const std::string dir = WithSlash(executableDir);
-    if (::access(dir.c_str(), W_OK) == 0) {
-        return dir;
+ProgramFolders FindProgramFolders(const std::string& executableDir) {
+    const std::string own = WithSlash(executableDir);
+    std::error_code error;
+    const bool installed = fs::is_directory(SharedDir(executableDir), error);
+    if (!installed && ::access(own.c_str(), W_OK) == 0) {
+        return ProgramFolders(own);
     }
-    const std::string data = UserDataDir();
-    if (data.empty()) {
-        return dir;
+    const std::string data = UserDir("XDG_DATA_HOME", ".local/share/");
+    const std::string settings = UserDir("XDG_CONFIG_HOME", ".config/");
+    if (data.empty() || settings.empty()) {
+        return ProgramFolders(own);
     }
-    std::error_code ignored; // a folder that cannot be made shows up later as unsaved files
-    std::filesystem::create_directories(data, ignored);
-    return data;
+    // A folder that cannot be made shows up later as unsaved files.
+    fs::create_directories(data, error);
+    fs::create_directories(settings, error);
+    MoveOldSettings(data, settings);
+    SeedAppDir(data, executableDir);
+    return ProgramFolders(data, settings);
 }
 
 void SeedAppDir(const std::string& appDir, const std::string& executableDir) {
-    namespace fs = std::filesystem;
     std::error_code error;
     if (fs::equivalent(appDir, WithSlash(executableDir), error)) {
         return;
     }
-    const fs::path shared = fs::path(WithSlash(executableDir)) / ".." / "share" / "dorvash";
+    const fs::path shared = SharedDir(executableDir);
     if (!fs::is_directory(shared, error)) {
         return;
     }

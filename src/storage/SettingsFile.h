@@ -1,5 +1,5 @@
 #pragma once
-// The settings file "dorvash.ini" in the program's folder: every setting with its section and
+// The settings file "dorvash.ini" in the settings folder: every setting with its section and
 // key, and the geometry of the main window and the client window.
 
 #include "engine/Settings.h"
@@ -17,7 +17,8 @@ struct WindowGeometry {
     double Height = 0;
 };
 
-// AppDir + "dorvash.ini".
+// The settings folder (AppDir, or the per-user settings folder of an installed copy) +
+// "dorvash.ini"; every routine below takes that folder.
 std::string SettingsFilePath(const std::string& appDir);
 
 // Read the sections Options, Sounds, Pictures, BoardBlack and BoardWhite; keys missing from

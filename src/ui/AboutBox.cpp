@@ -2,6 +2,7 @@
 
 #include "dialogs/Twips.h"
 #include "display/Resources.h"
+#include "version/Version.h"
 
 #include <QGuiApplication>
 #include <QPixmap>
@@ -10,10 +11,7 @@
 namespace dorvash {
 
 QString VersionText() {
-    return QStringLiteral("%1.%2.%3")
-        .arg(DORVASH_VERSION_MAJOR)
-        .arg(DORVASH_VERSION_MINOR)
-        .arg(DORVASH_VERSION_PATCH);
+    return QString::fromStdString(VersionNumber());
 }
 
 frmSplash::frmSplash(QWidget* parent)

@@ -56,11 +56,12 @@ MouseButton ToMouseButton(Qt::MouseButton button) {
 
 // picDisplay, picDisplayJail and Shape1 are declared before the members that refer to them,
 // so they exist when the board display is built; CreateControls gives them their parent.
-frmMain::frmMain(Game& game, Settings& settings, DialogService& dialogs, std::string appDir,
+frmMain::frmMain(Game& game, Settings& settings, DialogService& dialogs, ProgramFolders folders,
                  QWidget* parent)
     : QMainWindow(parent), picDisplay(new PictureBox), picDisplayJail(new PictureBox),
       Shape1(new SelectionOutline(picDisplay)), game_(game), settings_(settings), dialogs_(dialogs),
-      appDir_(std::move(appDir)), scale_(TwipScale::Of(*this)), engine_(game, settings, *this),
+      appDir_(std::move(folders.AppDir)), settingsDir_(std::move(folders.SettingsDir)),
+      scale_(TwipScale::Of(*this)), engine_(game, settings, *this),
       display_(game, settings, *picDisplay, *picDisplayJail, *Shape1), animation_(game, display_),
       fileUi_(dialogs, this), fileCommands_(engine_, fileUi_, appDir_), iniErrors_(dialogs, this),
       ini_(iniErrors_) {
@@ -225,7 +226,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
 }
 
 void frmMain::Form_QueryUnload() {
-    SaveSettings(ini_, appDir_, settings_, GeometryTwips());
+    SaveSettings(ini_, settingsDir_, settings_, GeometryTwips());
 }
 
 void frmMain::Form_Unload() {

@@ -10,6 +10,7 @@
 #include "display/PictureBox.h"
 #include "engine/Engine.h"
 #include "engine/EngineHost.h"
+#include "storage/AppDir.h"
 #include "storage/GameFileCommands.h"
 #include "storage/IniFile.h"
 #include "storage/SettingsFile.h"
@@ -37,7 +38,7 @@ namespace dorvash {
 class frmMain : public QMainWindow, public EngineHost {
     Q_OBJECT
 public:
-    frmMain(Game& game, Settings& settings, DialogService& dialogs, std::string appDir,
+    frmMain(Game& game, Settings& settings, DialogService& dialogs, ProgramFolders folders,
             QWidget* parent = nullptr);
     ~frmMain() override;
 
@@ -193,6 +194,7 @@ private:
     Settings& settings_;
     DialogService& dialogs_;
     std::string appDir_;
+    std::string settingsDir_;
     TwipScale scale_;
     Engine engine_;
     BoardDisplay display_;

@@ -7,7 +7,9 @@ namespace dorvash::testing {
 
 LobbyServerProcess::LobbyServerProcess(const QStringList& extra) {
     process_.setProgram(QStringLiteral(DORVASH_SERVER_PATH));
-    process_.setArguments(QStringList{"--bind", "127.0.0.1", "--port", "0"} + extra);
+    // An empty configuration: a machine's /etc/dorvash-server.conf must not change the tests.
+    process_.setArguments(
+        QStringList{"--config", "/dev/null", "--bind", "127.0.0.1", "--port", "0"} + extra);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.start();
     if (!process_.waitForStarted(5000)) {

@@ -82,13 +82,13 @@ TEST_F(LobbyTest, ChatFloodIsCutToAHumanPaceWithoutSilencingOthers) {
     EXPECT_TRUE(ann->Expect("Bob: still here\r\n"));
 }
 
-TEST_F(LobbyTest, WholeBoardTransferPassesButACommandFloodIsCut) {
+TEST_F(LobbyTest, WholeBoardTransferPassesAndACommandFloodIsHeldBack) {
     auto ann = Join("Ann");
     auto bob = Join("Bob");
     auto carl = Join("Carl");
     Pair(*ann, *bob);
     // 3 + 26 pieces + 27 jail slots: the largest board a client sends at once. Two new games
-    // started one after the other send two boards at once; both must arrive whole.
+    // started one after the other send two boards at once; both must arrive whole, at once.
     std::string board;
     for (int i = 0; i < 56; ++i) {
         board += Cmd("play(Bob,P(" + std::to_string(i) + ",1,1,1,1,1,1,1,1,1,1))");
@@ -100,14 +100,12 @@ TEST_F(LobbyTest, WholeBoardTransferPassesButACommandFloodIsCut) {
     for (int i = 0; i < 2000; ++i) {
         flood += Cmd("play(Bob,M(1, 1))");
     }
-    // Chat has a budget of its own, so this line is not cut, and it comes after the flood.
+    // The flood comes through at the command rate, and holds up no one else.
     ann->Send(flood + "done\r\n");
-    std::string before;
-    ASSERT_TRUE(bob->Expect("Ann: done\r\n", &before));
-    // What is left of the burst after the boards, and a little refill; not 2000.
-    EXPECT_LT(CountOf(before, "M(1, 1)"), 250u);
     carl->Send("hello");
-    EXPECT_TRUE(bob->Expect("Carl: hello\r\n"));
+    std::string before;
+    ASSERT_TRUE(bob->Expect("Carl: hello\r\n", &before));
+    EXPECT_LT(CountOf(before, "M(1, 1)"), 250u);
 }
 
 } // namespace

@@ -91,8 +91,10 @@ protected:
 
 TEST_F(ClientMeetingTest, TwoClientsMeetChatPlayAndBreak) {
     const std::vector<std::string> both = {"Ann", "Bob"};
-    ASSERT_TRUE(PumpUntil([&] { return ann.window.Users == both && bob.window.Users == both; },
-                          "both users lists"));
+    // Whose greeting the server handles first decides the order of the lists.
+    ASSERT_TRUE(PumpUntil(
+        [&] { return Sorted(ann.window.Users) == both && Sorted(bob.window.Users) == both; },
+        "both users lists"));
 
     // Ann's position differs from the one Bob's new game sets up; the board transfer
     // must carry it over.

@@ -112,7 +112,9 @@ std::string ReadFile(const std::string& path) {
 } // namespace
 
 ServerProcess::ServerProcess(const std::vector<std::string>& extraOptions) : logPath_(TempPath()) {
-    std::vector<std::string> arguments = {"--bind", "127.0.0.1", "--port", "0"};
+    // An empty configuration: a machine's /etc/dorvash-server.conf must not change the tests.
+    std::vector<std::string> arguments = {"--config",  "/dev/null", "--bind",
+                                          "127.0.0.1", "--port",    "0"};
     arguments.insert(arguments.end(), extraOptions.begin(), extraOptions.end());
     int out = -1;
     pid_ = Spawn(arguments, out, logPath_);
@@ -141,6 +143,10 @@ int ServerProcess::Terminate() {
         pid_ = -1;
     }
     return status;
+}
+
+void ServerProcess::Signal(int signal) const {
+    kill(pid_, signal);
 }
 
 std::string ServerProcess::Log() const {

@@ -9,7 +9,8 @@ namespace dorvash::server::test {
 
 class ServerProcess {
 public:
-    // Starts the server with --bind 127.0.0.1 --port 0 and the extra options, and waits
+    // Starts the server with --config /dev/null --bind 127.0.0.1 --port 0 and the extra
+    // options (a later --config wins), and waits
     // (at most 5 s) for its "listening on" line.
     explicit ServerProcess(const std::vector<std::string>& extraOptions = {});
     ~ServerProcess();
@@ -18,6 +19,7 @@ public:
 
     unsigned short Port() const { return port_; }
     const std::string& ListeningLine() const { return listeningLine_; }
+    void Signal(int signal) const;
     // Sends SIGTERM and waits at most 5 s; the exit status, or -1 when it did not exit.
     int Terminate();
     // Everything the server wrote to standard error so far.

@@ -1,6 +1,7 @@
 // The server's rules that need no socket: names, texts passed on, flood control, options.
 #include "ChatText.h"
 #include "NickRules.h"
+#include "OutputQueue.h"
 #include "ServerOptions.h"
 #include "TokenBucket.h"
 #include "net/protocol/FrameCodec.h"
@@ -123,6 +124,76 @@ TEST(TokenBucket, BurstThenSteadyRateNeverAboveTheBurst) {
     EXPECT_FALSE(bucket.TryTake(start));
 }
 
+TEST(TokenBucket, TimeUntilTokensAreBack) {
+    const Clock::time_point start{};
+    TokenBucket bucket(4, 8, start);
+    EXPECT_EQ(bucket.TimeUntil(4, start), Clock::duration::zero());
+    for (int i = 0; i < 4; ++i) {
+        bucket.TryTake(start);
+    }
+    EXPECT_EQ(bucket.TimeUntil(2, start), std::chrono::milliseconds(250));
+    EXPECT_EQ(bucket.TimeUntil(2, start + std::chrono::milliseconds(125)),
+              std::chrono::milliseconds(125));
+    // Never more than the burst can hold.
+    EXPECT_EQ(bucket.TimeUntil(100, start), std::chrono::milliseconds(500));
+}
+
+// The bytes a queue would write, front to back, a gather write at a time.
+std::string Drain(OutputQueue& queue, std::size_t writeSize, std::size_t* writes = nullptr) {
+    std::string out;
+    std::vector<asio::const_buffer> buffers;
+    while (!queue.Empty()) {
+        queue.Front(buffers, 64);
+        std::string front;
+        for (const auto& b : buffers) {
+            front.append(static_cast<const char*>(b.data()), b.size());
+        }
+        EXPECT_EQ(front.size(), queue.FrontSize(64));
+        front.resize(std::min(front.size(), writeSize));
+        out += front;
+        queue.Consume(front.size());
+        if (writes != nullptr) {
+            ++*writes;
+        }
+    }
+    return out;
+}
+
+TEST(OutputQueue, OwnBytesAndSharedNoticesLeaveInTheOrderQueued) {
+    NoticeBuffer notices;
+    const SharedBytes one = notices.Add("<one>");
+    const SharedBytes two = notices.Add("<two>");
+    const SharedBytes big = notices.Add(std::string(40000, 'b'));
+    const SharedBytes three = notices.Add("<three>");
+    OutputQueue a, b;
+    a.AppendOwn("x");
+    a.AppendShared(one);
+    a.AppendShared(two);
+    a.AppendOwn("y");
+    a.AppendOwn("z");
+    a.AppendShared(big);
+    a.AppendShared(three);
+    b.AppendShared(two);
+    b.AppendShared(three);
+    // One copy of each notice, whoever gets it.
+    EXPECT_EQ(two.View().data(), two.View().data());
+    EXPECT_EQ(b.Size(), 12u);
+    const std::string expected = "x<one><two>yz" + std::string(40000, 'b') + "<three>";
+    EXPECT_EQ(a.Size(), expected.size());
+    std::vector<asio::const_buffer> buffers;
+    a.Front(buffers, 64);
+    // Notices added one after the other make one piece; own bytes one after the other too.
+    EXPECT_EQ(buffers.size(), 5u);
+    for (const std::size_t writeSize : {std::size_t{1}, std::size_t{7}, std::size_t{1u << 20}}) {
+        OutputQueue copy = a;
+        EXPECT_EQ(Drain(copy, writeSize), expected) << writeSize;
+        EXPECT_EQ(copy.Size(), 0u);
+    }
+    EXPECT_EQ(Drain(b, 3), "<two><three>");
+    a.Clear();
+    EXPECT_TRUE(a.Empty());
+}
+
 TEST(ServerOptions, DefaultsAndEveryOption) {
     const ParsedOptions defaults = ParseServerOptions({});
     EXPECT_EQ(defaults.Options.BindAddress, "0.0.0.0");
@@ -132,6 +203,7 @@ TEST(ServerOptions, DefaultsAndEveryOption) {
     EXPECT_EQ(defaults.Options.Limits.MaxCommandBytes, 8192u);
     EXPECT_EQ(defaults.Options.Limits.MaxPendingBytes, 65536u);
     EXPECT_EQ(defaults.Options.Limits.MaxQueuedBytes, 1048576u);
+    EXPECT_EQ(defaults.Options.Limits.FloodSeconds, 60);
 
     const ParsedOptions set = ParseServerOptions({"--bind",
                                                   "127.0.0.1",
@@ -151,6 +223,8 @@ TEST(ServerOptions, DefaultsAndEveryOption) {
                                                   "60",
                                                   "--command-rate",
                                                   "2.5",
+                                                  "--flood-time",
+                                                  "2.5",
                                                   "--chat-burst",
                                                   "4",
                                                   "--chat-rate",
@@ -166,6 +240,7 @@ TEST(ServerOptions, DefaultsAndEveryOption) {
     EXPECT_EQ(o.Limits.MaxQueuedBytes, 4096u);
     EXPECT_EQ(o.Limits.CommandBurst, 60);
     EXPECT_EQ(o.Limits.CommandsPerSecond, 2.5);
+    EXPECT_EQ(o.Limits.FloodSeconds, 2.5);
     EXPECT_EQ(o.Limits.ChatBurst, 4);
     EXPECT_EQ(o.Limits.ChatLinesPerSecond, 0.4);
 }

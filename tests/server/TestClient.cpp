@@ -73,6 +73,7 @@ void TestClient::Send(std::string_view bytes) {
             return;
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
+        sent_ += static_cast<std::size_t>(n);
     }
 }
 
@@ -120,6 +121,7 @@ bool TestClient::ReadSome(std::chrono::milliseconds wait) {
         return false;
     }
     input_.append(buffer, static_cast<std::size_t>(n));
+    received_ += static_cast<std::size_t>(n);
     return true;
 }
 

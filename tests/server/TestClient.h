@@ -51,6 +51,9 @@ public:
     // Waits at most `wait` for input; returns and consumes all there is.
     std::string TakeInput(std::chrono::milliseconds wait);
     const std::string& Nick() const { return nick_; }
+    // Every byte sent and received so far.
+    std::size_t SentBytes() const { return sent_; }
+    std::size_t ReceivedBytes() const { return received_; }
 
 private:
     // Reads what is there, waiting at most `wait`; false on EOF or error.
@@ -62,6 +65,8 @@ private:
     bool closed_ = false;
     std::string input_;
     std::string nick_;
+    std::size_t sent_ = 0;
+    std::size_t received_ = 0;
 };
 
 } // namespace dorvash::server::test

@@ -25,7 +25,7 @@ struct PlayFixture {
     FakeDialogService dialogs;
 
     InternetPlayContext Context() {
-        return {game, settings, engine, dialogs, "/nonexistent/", nullptr, nullptr, nullptr};
+        return {game, settings, engine, dialogs, "/nonexistent/", nullptr, nullptr};
     }
 };
 

@@ -5,6 +5,7 @@
 #include "app/MainLoop.h"
 #include "app/StartUp.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -29,6 +30,7 @@ private slots:
     void settingsFileShapesTheFirstWindow();
     void windowTooSmallForLargePicturesGrows();
     void mainLoopPlaysClicksAndEndsWithTheWindow();
+    void installedCopyKeepsItsFilesInThePerUserFolders();
 };
 
 void StartUpTest::defaultsGiveTheImperialBoardToBlue() {
@@ -135,6 +137,39 @@ void StartUpTest::mainLoopPlaysClicksAndEndsWithTheWindow() {
     QCOMPARE(window.State().CurPlayer, kRed);
     QVERIFY(window.Closed());
     QVERIFY(QFile::exists(folder.filePath("dorvash.ini")));
+}
+
+// `cmake --install --prefix ~/.local`: the program folder is writable, yet the settings go to
+// ~/.config/dorvash and the installed server list is found in ~/.local/share/dorvash.
+void StartUpTest::installedCopyKeepsItsFilesInThePerUserFolders() {
+    QTemporaryDir root;
+    const QDir dir(root.path());
+    QVERIFY(dir.mkpath(QStringLiteral("prefix/bin")));
+    QVERIFY(dir.mkpath(QStringLiteral("prefix/share/dorvash")));
+    QVERIFY(dir.mkpath(QStringLiteral("home")));
+    {
+        QFile servers(dir.filePath(QStringLiteral("prefix/share/dorvash/servers.txt")));
+        QVERIFY(servers.open(QIODevice::WriteOnly));
+        servers.write("192.0.2.10,Club server\r\n");
+    }
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", dir.filePath(QStringLiteral("home")).toLocal8Bit());
+    qunsetenv("XDG_DATA_HOME");
+    qunsetenv("XDG_CONFIG_HOME");
+    {
+        FakeDialogService dialogs;
+        LinkedServices services;
+        Program program(dialogs, dir.filePath(QStringLiteral("prefix/bin")).toStdString(),
+                        services);
+        program.StartUp();
+        QCOMPARE(QString::fromStdString(program.AppDirectory()),
+                 dir.filePath(QStringLiteral("home/.local/share/dorvash/")));
+        program.Window().close();
+    }
+    qputenv("HOME", oldHome);
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("home/.config/dorvash/dorvash.ini"))));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("home/.local/share/dorvash/servers.txt"))));
+    QVERIFY(QDir(dir.filePath(QStringLiteral("prefix/bin"))).isEmpty());
 }
 
 QTEST_MAIN(StartUpTest)

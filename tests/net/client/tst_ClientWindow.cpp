@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -446,12 +447,24 @@ private slots:
         QCOMPARE(client.txtRX[0]->height(), client.lstUsers->height());
     }
 
+    // In the program's folder, or in the settings folder of an installed copy.
+    void positionIsKeptBetweenOpenings_data() {
+        QTest::addColumn<bool>("ownSettingsFolder");
+        QTest::newRow("program folder") << false;
+        QTest::newRow("settings folder") << true;
+    }
     void positionIsKeptBetweenOpenings() {
+        QFETCH(bool, ownSettingsFolder);
         QTemporaryDir folder;
+        QTemporaryDir settingsFolder;
         ClientFixture f("Ann", QFile::encodeName(folder.path()).toStdString() + "/");
         RecordedIniErrors errors;
         ClientEnvironment environment = f.Environment();
         environment.IniErrors = &errors;
+        const QString settingsPath = ownSettingsFolder ? settingsFolder.path() : folder.path();
+        if (ownSettingsFolder) {
+            environment.SettingsDir = QFile::encodeName(settingsFolder.path()).toStdString() + "/";
+        }
 
         auto* first = new frmClient(environment);
         first->show();
@@ -459,12 +472,13 @@ private slots:
         first->resize(600, 450);
         const QRect placed(first->pos(), first->size());
         first->close();
-        QFile ini(folder.filePath("dorvash.ini"));
+        QFile ini(QDir(settingsPath).filePath("dorvash.ini"));
         QVERIFY(ini.open(QIODevice::ReadOnly));
         const QByteArray text = ini.readAll();
         QVERIFY2(text.contains("[ClientPosition]") && text.contains("W= 9000") &&
                      text.contains("H= 6750"),
                  text.constData());
+        QCOMPARE(QFile::exists(folder.filePath("dorvash.ini")), !ownSettingsFolder);
 
         f.Client = new frmClient(environment);
         QCOMPARE(QRect(f.Client->pos(), f.Client->size()), placed);

@@ -27,6 +27,8 @@ struct Player {
     Player(const std::string& nickname, quint16 serverPort) {
         settings.Nickname = nickname;
         settings.AnimateMoves = 0;
+        settings.AskToSaveGame = 0;
+        settings.GameEndDialog = 0;
         appDir = QFile::encodeName(folder.path()).toStdString() + "/";
         window = std::make_unique<frmMain>(game, settings, dialogs, appDir);
         play = std::make_unique<InternetPlay>(

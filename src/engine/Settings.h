@@ -23,7 +23,7 @@ struct Settings {
     // A finished game ends with a dialog offering a new game or saving this one.
     std::int16_t GameEndDialog = -1;
     // The last move's squares (and a return's square) carry an outline.
-    std::int16_t LastMoveOutline = 0;
+    std::int16_t LastMoveOutline = -1;
     // Zones show as a see-through tint with a pattern per kind instead of solid squares.
     std::int16_t SeeThroughZones = 0;
     // [Sounds]

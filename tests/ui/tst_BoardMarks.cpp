@@ -81,7 +81,11 @@ void BoardMarksTest::lastMoveOutlinesFollowMovesAndScaledSquares() {
     frmMain& window = *fixture.window;
     fixture.Click(4, 5);
     fixture.Click(4, 4);
-    QVERIFY(ShownOutlines(window).isEmpty()); // off unless asked for
+    QCOMPARE(ShownOutlines(window), (QList<QRect>{{96, 128, 32, 32}, {96, 96, 32, 32}}));
+    // Turned off, the outlines go with the next drawing.
+    fixture.settings.LastMoveOutline = 0;
+    window.DrawBoard();
+    QVERIFY(ShownOutlines(window).isEmpty());
 
     fixture.settings.LastMoveOutline = -1;
     window.DrawBoard();

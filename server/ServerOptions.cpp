@@ -60,6 +60,24 @@ bool SetMetrics(ServerOptions& o, const std::string& text) {
     return true;
 }
 
+// A comma-separated list of NATS URLs, none empty.
+bool ReadUrls(const std::string& text, std::vector<std::string>& urls) {
+    urls.clear();
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = text.find(',', start);
+        const std::string url = text.substr(start, comma - start);
+        if (url.empty()) {
+            return false;
+        }
+        urls.push_back(url);
+        if (comma == std::string::npos) {
+            return true;
+        }
+        start = comma + 1;
+    }
+}
+
 // Every option that takes a value, by its name without "--"; each is also a key of the
 // configuration file.
 std::map<std::string, OptionSetter> OptionSetters(ServerOptions& o) {
@@ -90,6 +108,13 @@ std::map<std::string, OptionSetter> OptionSetters(ServerOptions& o) {
              return !text.empty();
          }},
         {"metrics", [&o](const std::string& text) { return SetMetrics(o, text); }},
+        {"cluster", [&o](const std::string& text) { return ReadUrls(text, o.ClusterUrls); }},
+        {"node",
+         [&o](const std::string& text) {
+             o.NodeName = text;
+             // "|" splits the messages between nodes.
+             return !text.empty() && text.find('|') == std::string::npos;
+         }},
     };
 }
 
@@ -126,6 +151,8 @@ std::string ServerUsage() {
            "  --motd FILE            message of the day, shown after the greeting;\n"
            "                         SIGHUP reads it again\n"
            "  --metrics ADDRESS:PORT serve Prometheus metrics over HTTP there (default off)\n"
+           "  --cluster URL[,URL...] join the cluster of these NATS servers\n"
+           "  --node NAME            this server's name in the cluster (default HOST:PORT)\n"
            "  --config FILE          configuration file (default " +
            std::string(kDefaultConfigFile) +
            " when it exists):\n"

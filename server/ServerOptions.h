@@ -23,6 +23,10 @@ struct ServerOptions {
     // ADDRESS:PORT of the metrics listener; empty: none.
     std::string MetricsAddress;
     unsigned short MetricsPort = 0;
+    // NATS URLs of a cluster to join; empty: the server works alone and connects nowhere.
+    std::vector<std::string> ClusterUrls;
+    // This node's name in the cluster; empty: the host name and the port.
+    std::string NodeName;
 };
 
 struct ParsedOptions {

@@ -6,15 +6,21 @@
 #include "ServerOptions.h"
 #include "version/Version.h"
 
+#ifdef DORVASH_WITH_CLUSTER
+#include "ClusterNode.h"
+#endif
+
 #include <asio.hpp>
 
 #include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 // The listening socket, the poller and the log, besides one descriptor per client.
@@ -124,6 +130,35 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+#ifdef DORVASH_WITH_CLUSTER
+    std::unique_ptr<dorvash::cluster::ClusterNode> cluster;
+    if (!options.ClusterUrls.empty()) {
+        dorvash::cluster::ClusterSettings settings;
+        settings.Urls = options.ClusterUrls;
+        settings.NodeName = options.NodeName;
+        if (settings.NodeName.empty()) {
+            char host[256] = {};
+            gethostname(host, sizeof host - 1);
+            settings.NodeName = std::string(host) + ":" + std::to_string(bound.port());
+        }
+        try {
+            // Cluster events come on NATS threads; the log is written on the server's own.
+            cluster = std::make_unique<dorvash::cluster::ClusterNode>(
+                settings, [&io, &log](const std::string& line) {
+                    asio::post(io, [&log, line] { log.Write(line); });
+                });
+        } catch (const dorvash::cluster::ClusterError& error) {
+            std::cerr << "dorvash-server: cannot join the cluster: " << error.what() << "\n";
+            return 1;
+        }
+        log.Write(cluster->JoinedLine());
+    }
+#else
+    if (!options.ClusterUrls.empty()) {
+        std::cerr << "dorvash-server: built without cluster support (libnats-dev)\n";
+        return 2;
+    }
+#endif
     asio::signal_set signals(io, SIGINT, SIGTERM);
     asio::signal_set hangup(io, SIGHUP);
     signals.async_wait([&](const asio::error_code& error, int) {

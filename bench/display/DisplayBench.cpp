@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMenuBar>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -41,9 +42,17 @@ struct Window {
     std::unique_ptr<frmMain> window;
 };
 
-// All 26 pieces on the board and 24 in the jail: the most a redraw ever paints.
+// All 26 pieces on the board and 24 in the jail: the most a redraw ever paints. The argument
+// is the height of the window's inner area: 0 keeps the window as first started (squares of
+// the picture size); 1150 with a width of 1600 gives the largest board a 1600 x 1200 screen
+// allows. QT_SCALE_FACTOR=2 in the environment doubles the device pixels.
 void BM_DrawBoardFull(benchmark::State& state) {
     Window w;
+    if (state.range(0) > 0) {
+        w.window->resize(1600, int(state.range(0)) + w.window->menuBar()->height());
+        QCoreApplication::processEvents();
+    }
+    state.counters["square"] = w.window->Display().SquarePixels();
     w.game.Jail.resize(1);
     for (int j = 0; j < 24; ++j) {
         PieceRec captured = w.game.Pieces[1 + j];
@@ -52,11 +61,25 @@ void BM_DrawBoardFull(benchmark::State& state) {
         w.game.Jail.push_back(captured);
     }
     for (auto _ : state) {
+        w.window->Display().DrawBoard();
+        benchmark::DoNotOptimize(w.window->Display().picBoard().constBits());
+    }
+}
+BENCHMARK(BM_DrawBoardFull)->Arg(0)->Arg(1150)->Unit(benchmark::kMicrosecond);
+
+// The redraw after a move, as the engine asks for it: a Pawn steps forward and back.
+void BM_DrawBoardAfterMove(benchmark::State& state) {
+    Window w;
+    PieceRec& pawn = w.game.Pieces[12];
+    const Fixed from = pawn.Y;
+    w.window->DrawBoard();
+    for (auto _ : state) {
+        pawn.Y = pawn.Y == from ? from - ToFixed(1) : from;
         w.window->DrawBoard();
         benchmark::DoNotOptimize(w.window->Display().picBoard().constBits());
     }
 }
-BENCHMARK(BM_DrawBoardFull)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawBoardAfterMove)->Unit(benchmark::kMicrosecond);
 
 // One step of a sliding piece: restore, save, draw and show.
 void BM_AnimationTick(benchmark::State& state) {

@@ -29,6 +29,8 @@ struct InternetPlayContext {
     std::function<void(Colour)> SideLabelColour;
     // Folder of the settings file, when it is not AppDir (an installed copy).
     std::string SettingsDir = {};
+    // Asked before an accepted invitation replaces the game on the board; none lets it.
+    std::function<bool()> MayReplaceGame = {};
 };
 
 class LateServices {

@@ -19,9 +19,11 @@ std::unique_ptr<NetworkLink> LinkedServices::NewInternetPlay(const InternetPlayC
                                                              std::string&) {
     const ProgramFolders folders(context.AppDir, context.SettingsDir.empty() ? context.AppDir
                                                                              : context.SettingsDir);
-    return std::make_unique<InternetPlay>(context.State, context.Options, context.GameEngine,
-                                          context.Dialogs, folders, context.IniErrors,
-                                          context.SideLabelColour);
+    auto play = std::make_unique<InternetPlay>(context.State, context.Options, context.GameEngine,
+                                               context.Dialogs, folders, context.IniErrors,
+                                               context.SideLabelColour);
+    play->SetMayReplaceGame(context.MayReplaceGame);
+    return play;
 }
 
 } // namespace dorvash

@@ -40,10 +40,10 @@ void Program::StartUp() {
     window_ = std::make_unique<frmMain>(game_, settings_, dialogs_, folders_);
     frmMain* window = window_.get();
     internet_ = std::make_unique<DeferredInternetPlay>(
-        services_,
-        InternetPlayContext{
-            game_, settings_, window->GameEngine(), dialogs_, folders_.AppDir, &iniErrors_,
-            [window](Colour colour) { window->SetPlayerIsColour(colour); }, folders_.SettingsDir});
+        services_, InternetPlayContext{
+                       game_, settings_, window->GameEngine(), dialogs_, folders_.AppDir,
+                       &iniErrors_, [window](Colour colour) { window->SetPlayerIsColour(colour); },
+                       folders_.SettingsDir, [window] { return window->OfferToSaveGame(); }});
     window->SetNetworkLink(internet_.get());
     sound_ = std::make_unique<DeferredSound>(services_);
     window->SetSoundOutput(sound_.get());

@@ -35,7 +35,7 @@ void MoveAnimation::ComputeAnimStep(int16 i) {
 
 void MoveAnimation::SaveUnderPiece() {
     const PieceRec& piece = game_.Pieces[display_.AnimPiece];
-    const int size = display_.PieceSize();
+    const int size = display_.SquarePixels();
     picScratch_ =
         display_.picBoard().copy(display_.PixelOf(piece.X), display_.PixelOf(piece.Y), size, size);
 }
@@ -80,6 +80,9 @@ void MoveAnimation::AnimationTick() {
         return;
     }
     PieceRec& piece = game_.Pieces[display_.AnimPiece];
+    const int size = display_.SquarePixels();
+    // Only the square the piece leaves and the one it enters change on the screen.
+    QRect changed(display_.PixelOf(piece.X), display_.PixelOf(piece.Y), size, size);
     RestoreUnderPiece();
     piece.X += piece.StepX;
     piece.Y += piece.StepY;
@@ -91,10 +94,13 @@ void MoveAnimation::AnimationTick() {
         piece.StepY = 0;
     }
     display_.DrawPiece(display_.AnimPiece, display_.PixelOf(piece.X), display_.PixelOf(piece.Y));
+    changed |= QRect(display_.PixelOf(piece.X), display_.PixelOf(piece.Y),
+                     display_.Drawn(piece.Side, piece.Kind).width(),
+                     display_.Drawn(piece.Side, piece.Kind).height());
     if (piece.StepX == 0 && piece.StepY == 0) {
         Finish();
     }
-    display_.ShowBoard();
+    display_.ShowBoardPart(changed);
 }
 
 void MoveAnimation::Stop() {

@@ -12,35 +12,57 @@ class PictureBox : public QWidget {
 public:
     explicit PictureBox(QWidget* parent = nullptr);
 
-    // The kept image; what is painted into it stays until it is replaced.
-    QImage& Image() { return image_; }
-    const QImage& Image() const { return image_; }
+    // The kept image; what is painted into it stays until it is replaced. Painting into a
+    // shown buffer first takes a copy of it, so the buffer itself stays untouched.
+    QImage& Image();
+    const QImage& Image() const { return *shown_; }
     // Replaces the kept image and schedules a repaint.
     void SetImage(const QImage& image);
+    // Shows `buffer` itself, without a copy, until the next SetImage or ShowBuffer; the
+    // buffer must outlive the box or be replaced first.
+    void ShowBuffer(const QImage& buffer);
+    // As ShowBuffer, when only `changed` (in the buffer's pixels) differs from what the box
+    // showed before: only that part is repainted.
+    void ShowBufferPart(const QImage& buffer, const QRect& changed);
     // Schedules a repaint after the kept image was painted into.
     void Refresh() { update(); }
 
 signals:
     void MousePressed(Qt::MouseButton button, QPointF position);
     void MouseReleased(Qt::MouseButton button, QPointF position);
+    // Keys while the box has the focus (it takes the focus only when its focus policy says
+    // so); a key it does not take goes on to its parent.
+    void KeyPressed(int key, bool repeated, bool* taken);
+    void KeyReleased(int key, bool repeated);
+    // `byKeyboard`: the focus came with Tab, Shift+Tab or a shortcut, not with a click.
+    void FocusChanged(bool focused, bool byKeyboard);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    QImage image_;
+    QImage own_;
+    const QImage* shown_ = &own_;
 };
 
-// The outline that marks the selected piece; it never takes the mouse from the board.
+// The outline that marks the selected piece (or, in another colour, a square of the last
+// move); it never takes the mouse from the board.
 class SelectionOutline : public QWidget {
     Q_OBJECT
 public:
-    explicit SelectionOutline(QWidget* parent = nullptr);
+    explicit SelectionOutline(QWidget* parent = nullptr, QColor ring = QColor(255, 215, 0));
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor ring_;
 };
 
 } // namespace dorvash

@@ -25,4 +25,17 @@ void DrawTransparent(QImage& target, const QImage& bitmap, int x, int y, QRgb ke
     }
 }
 
+QImage KeyedPicture(const QImage& bitmap, QRgb key) {
+    QImage keyed = bitmap.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRgb keyColour = key & RGB_MASK;
+    for (int row = 0; row < keyed.height(); ++row) {
+        auto* pixel = reinterpret_cast<QRgb*>(keyed.scanLine(row));
+        for (int column = 0; column < keyed.width(); ++column) {
+            const QRgb colour = pixel[column] & RGB_MASK;
+            pixel[column] = colour == keyColour ? 0 : colour | 0xFF000000;
+        }
+    }
+    return keyed;
+}
+
 } // namespace dorvash

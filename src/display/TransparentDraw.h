@@ -10,4 +10,9 @@ namespace dorvash {
 // picture. Both images are 32-bit RGB.
 void DrawTransparent(QImage& target, const QImage& bitmap, int x, int y, QRgb key);
 
+// The picture with its key-coloured pixels made fully transparent and every other pixel fully
+// opaque: drawn with QPainter it gives the pixels DrawTransparent gives, without a test per
+// pixel on every draw.
+QImage KeyedPicture(const QImage& bitmap, QRgb key);
+
 } // namespace dorvash

@@ -69,6 +69,9 @@ public:
     // Saves the history of the game being abandoned, when the settings ask for it.
     virtual void WriteGameLog() = 0;
 
+    // The game has just been won; `result` is the announcement shown in the message label.
+    virtual void GameEnded(const std::string& result) { (void)result; }
+
     // A move has been completed and the turn has changed (not at a new game or a board
     // transfer). Kept games compare positions here; nothing else needs it.
     virtual void MoveCompleted() {}

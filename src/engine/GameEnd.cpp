@@ -51,6 +51,7 @@ bool Engine::CheckGameOver() {
     } else {
         host_.Beep();
     }
+    host_.GameEnded(result);
     return true;
 }
 

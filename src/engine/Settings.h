@@ -18,6 +18,14 @@ struct Settings {
     std::int16_t History = 0;
     std::int16_t AutoSaveLog = 0;
     std::string Nickname = "Bubba";
+    // New Game, Load Game, an accepted invitation and Exit offer to save unsaved moves first.
+    std::int16_t AskToSaveGame = -1;
+    // A finished game ends with a dialog offering a new game or saving this one.
+    std::int16_t GameEndDialog = -1;
+    // The last move's squares (and a return's square) carry an outline.
+    std::int16_t LastMoveOutline = -1;
+    // Zones show as a see-through tint with a pattern per kind instead of solid squares.
+    std::int16_t SeeThroughZones = 0;
     // [Sounds]
     std::int16_t UseNewUserSound = 0;
     std::string NewUserSound;

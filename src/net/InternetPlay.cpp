@@ -72,6 +72,7 @@ void InternetPlay::ConnectToInternet() {
         return;
     }
     client_ = new frmClient(environment_);
+    client_->SetMayReplaceGame(mayReplaceGame_);
     client_->Open();
     if (client_ && !environment_.State.Connected) {
         client_->close();

@@ -26,6 +26,8 @@ public:
     frmClient* Client() const;
     // Re-applies the client fonts from the settings to the open lobby window.
     void ApplyClientFonts() override;
+    // Asked before an accepted invitation replaces the game on the board.
+    void SetMayReplaceGame(std::function<bool()> ask) { mayReplaceGame_ = std::move(ask); }
     // The lobby server's port; tests use a server on a port of the system's choice.
     void SetServerPort(quint16 port) { environment_.ServerPort = port; }
 
@@ -43,6 +45,7 @@ public:
 private:
     LobbyState lobby_;
     ClientEnvironment environment_;
+    std::function<bool()> mayReplaceGame_;
     QPointer<frmClient> client_;
 };
 

@@ -529,6 +529,10 @@ bool frmClient::AskYesNo(const std::string& text, const std::string& title) {
            }) == DialogService::Answer::Yes;
 }
 
+bool frmClient::MayReplaceGame() {
+    return !mayReplaceGame_ || Modal([&] { return mayReplaceGame_(); });
+}
+
 std::string frmClient::AskText(const std::string& prompt, const std::string& title,
                                const std::string& defaultText) {
     const std::optional<QString> answer = Modal([&] {

@@ -76,6 +76,8 @@ public:
     void Reconnect();
 
     LobbyClient& Conversation() { return conversation_; }
+    // Asked before an accepted invitation replaces the game on the board; none lets it.
+    void SetMayReplaceGame(std::function<bool()> ask) { mayReplaceGame_ = std::move(ask); }
 
     // --- Properties of the window
     const std::string& NickName() const { return conversation_.NickName(); }
@@ -100,6 +102,7 @@ public:
     void ShowMessageBox(const std::string& text, const std::string& title,
                         MessageIcon icon) override;
     bool AskYesNo(const std::string& text, const std::string& title) override;
+    bool MayReplaceGame() override;
     std::string AskText(const std::string& prompt, const std::string& title,
                         const std::string& defaultText) override;
     void FocusChatInput() override;
@@ -180,6 +183,7 @@ private:
     template <typename Ask> auto Modal(Ask ask);
 
     ClientEnvironment env_;
+    std::function<bool()> mayReplaceGame_;
     LobbyClient conversation_;
     // The entries of lstUsers by name, each name's in list order, so that a rename or a
     // removal does not read the whole list.

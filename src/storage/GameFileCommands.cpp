@@ -65,22 +65,22 @@ GameFileCommands::GameFileCommands(Engine& engine, FileCommandUi& ui, std::strin
                                    std::function<CalendarDate()> today)
     : engine_(engine), ui_(ui), appDir_(std::move(appDir)), today_(std::move(today)) {}
 
-void GameFileCommands::LoadGame() {
+bool GameFileCommands::LoadGame() {
     Game& game = engine_.State();
     if (game.Animating) {
-        return; // the running animation still moves a piece of the current table
+        return false; // the running animation still moves a piece of the current table
     }
     const auto chosen =
         ui_.AskOpenFile({"Load Game", kGameFilter, FolderOf(appDir_), game.GameFilePath});
     if (!chosen) {
-        return;
+        return false;
     }
     const std::string path = Trimmed(*chosen);
     // Read into a fresh record first: a broken file must not touch the running game.
     SavedGame saved;
     if (auto problem = ReadGameFile(path, saved)) {
         ui_.ShowError(*problem);
-        return;
+        return false;
     }
 
     EngineHost& host = engine_.Host();
@@ -102,23 +102,23 @@ void GameFileCommands::LoadGame() {
     if (game.IsNetworkGame()) {
         host.SendBoard();
     }
+    return true;
 }
 
-void GameFileCommands::SaveGame() {
+bool GameFileCommands::SaveGame() {
     if (engine_.State().Animating) {
-        return; // a piece between two squares is no position to save
+        return false; // a piece between two squares is no position to save
     }
     if (engine_.State().GameFileName.empty()) {
-        SaveGameAs();
-        return;
+        return SaveGameAs();
     }
-    WriteOrReport();
+    return WriteOrReport();
 }
 
-void GameFileCommands::SaveGameAs() {
+bool GameFileCommands::SaveGameAs() {
     Game& game = engine_.State();
     if (game.Animating) {
-        return;
+        return false;
     }
     std::string preset = Trimmed(game.GameFileName);
     if (preset.empty()) {
@@ -126,17 +126,17 @@ void GameFileCommands::SaveGameAs() {
     }
     const auto chosen = ui_.AskSaveFile({"Save Game As", kGameFilter, FolderOf(appDir_), preset});
     if (!chosen) {
-        return;
+        return false;
     }
     std::string path = Trimmed(*chosen);
     if (path.empty()) {
-        return;
+        return false;
     }
     if (!EndsWithDsg(path)) {
         path += ".dsg";
     }
     if (FileExists(path) && !ui_.AskOverwrite(path + "\nThis file already exists. Overwrite it?")) {
-        return;
+        return false;
     }
 
     std::string oldPath = std::move(game.GameFilePath);
@@ -147,9 +147,10 @@ void GameFileCommands::SaveGameAs() {
         // The game still belongs to the file it had, which the failed write left intact.
         game.GameFilePath = std::move(oldPath);
         game.GameFileName = std::move(oldName);
-        return;
+        return false;
     }
     engine_.Host().SetCaption(Caption(game));
+    return true;
 }
 
 bool GameFileCommands::WriteOrReport() {

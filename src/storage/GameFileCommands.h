@@ -24,13 +24,14 @@ public:
     GameFileCommands(Engine& engine, FileCommandUi& ui, std::string appDir,
                      std::function<CalendarDate()> today = LocalToday);
 
+    // Each returns true when a game was loaded or written, false when cancelled or refused.
     // Asks for a file and loads it. A file that cannot be read leaves the running game as it
     // was and says why.
-    void LoadGame();
+    bool LoadGame();
     // Writes the game's file again without asking; Save As when the game has no file yet.
-    void SaveGame();
+    bool SaveGame();
     // Asks for a name (and whether to overwrite) and writes the game there.
-    void SaveGameAs();
+    bool SaveGameAs();
 
 private:
     // Writes the game to its GameFilePath; reports a failure and returns false.

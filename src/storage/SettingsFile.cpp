@@ -22,6 +22,9 @@ struct PictureField {
 struct SettingKey {
     const char* Key;
     std::variant<Int16Field, ColourField, TextField, PictureField> Field;
+    // Keys the first program never wrote go into the file only once they differ from their
+    // default or are there already, so a file of untouched settings stays as it always was.
+    bool OnlyWhenSet = false;
 };
 
 struct SettingSection {
@@ -63,6 +66,10 @@ const std::vector<SettingSection>& OptionSections() {
              {"History", &Settings::History},
              {"AutoSaveLog", &Settings::AutoSaveLog},
              {"Nickname", &Settings::Nickname},
+             {"AskToSaveGame", &Settings::AskToSaveGame, true},
+             {"GameEndDialog", &Settings::GameEndDialog, true},
+             {"LastMoveOutline", &Settings::LastMoveOutline, true},
+             {"SeeThroughZones", &Settings::SeeThroughZones, true},
          }},
         {"Sounds",
          {
@@ -125,10 +132,23 @@ void ReadSection(IniFile& ini, const std::string& appDir, const SettingSection& 
     }
 }
 
+// An optional 16-bit key at its default that the file does not hold yet.
+bool LeftOut(IniFile& ini, const SettingKey& key, const Settings& s) {
+    const auto* field = std::get_if<Int16Field>(&key.Field);
+    if (!key.OnlyWhenSet || field == nullptr || s.**field != Settings{}.**field) {
+        return false;
+    }
+    const std::string absent = "\x01";
+    return ini.IniGetString(key.Key, absent) == absent;
+}
+
 void WriteSection(IniFile& ini, const std::string& appDir, const SettingSection& section,
                   const Settings& s) {
     ini.IniRegister(section.Name, SettingsFilePath(appDir));
     for (const SettingKey& key : section.Keys) {
+        if (LeftOut(ini, key, s)) {
+            continue;
+        }
         std::visit(Overloaded{
                        [&](Int16Field f) { ini.IniPutInt(key.Key, s.*f); },
                        [&](ColourField f) { ini.IniPutInt(key.Key, s.*f); },

@@ -4,10 +4,14 @@
 #include "display/TransparentDraw.h"
 #include "storage/FileExists.h"
 #include "storage/GameLog.h"
+#include "ui/BoardAccessible.h"
+#include "ui/GameEndDialog.h"
+#include "ui/LastMove.h"
 #include "ui/ReturnDialog.h"
 #include "ui/Text.h"
 
 #include <QApplication>
+#include <QTimer>
 
 namespace dorvash {
 
@@ -71,7 +75,8 @@ PixelSize frmMain::BoardInnerSize() const {
 }
 
 void frmMain::DrawBoard() {
-    display_.DrawBoard();
+    display_.DrawChangedSquares();
+    ShowLastMove();
 }
 
 void frmMain::AnimateMove(int16 slot, int16 targetX, int16 targetY) {
@@ -79,6 +84,10 @@ void frmMain::AnimateMove(int16 slot, int16 targetX, int16 targetY) {
     SetGameCommandsEnabled(false);
     animation_.AnimateMove(slot, targetX, targetY);
     SetGameCommandsEnabled(true);
+    if (fitPending_) {
+        fitPending_ = false;
+        FitBoardToWindow();
+    }
 }
 
 void frmMain::MarkZoneSquare(int16 column, int16 row, int16 kind) {
@@ -99,10 +108,14 @@ int16 frmMain::AskReturnChoice(int16 side) {
 void frmMain::HistoryAdded(const std::string& line) {
     lstHistory->addItem(Qs(line));
     lstHistory->setCurrentRow(lstHistory->count() - 1);
+    ShowLastMove();
+    AnnounceOnBoard(picDisplay, Qs(SpokenMove(line)));
 }
 
 void frmMain::HistoryCleared() {
     lstHistory->clear();
+    savedHistory_.clear();
+    ShowLastMove();
 }
 
 void frmMain::SetCaption(const std::string& text) {
@@ -150,6 +163,89 @@ void frmMain::PlaySound(const std::string& path) {
 void frmMain::WriteGameLog() {
     // A log that cannot be written is not worth stopping a new game for.
     (void)dorvash::WriteGameLog(game_, settings_, appDir_);
+}
+
+void frmMain::GameEnded(const std::string& result) {
+    AnnounceOnBoard(picDisplay, Qs(result));
+    if (!IsOn(settings_.GameEndDialog)) {
+        return;
+    }
+    // After the pass that ended the game, so the final position is on the screen first.
+    QTimer::singleShot(0, this, [this, text = Qs(result)] { ShowGameEnd(text); });
+}
+
+void frmMain::ShowGameEnd(const QString& result) {
+    if (closed_) {
+        return;
+    }
+    frmGameEnd dialog(result, this);
+    switch (dialogs_.Exec(dialog)) {
+    case frmGameEnd::kNewGame:
+        // The game is over and the user chose to leave it: no question about saving.
+        engine_.NewGame();
+        break;
+    case frmGameEnd::kSaveGame:
+        MarkSaved(fileCommands_.SaveGame());
+        break;
+    default:
+        break;
+    }
+}
+
+void frmMain::ShowLastMove() {
+    std::vector<BoardSquare> squares;
+    if (IsOn(settings_.LastMoveOutline)) {
+        squares = LastMoveSquares(game_.History);
+    }
+    const int size = display_.SquareSize();
+    for (std::size_t i = 0; i < shpLastMove.size(); ++i) {
+        if (i < squares.size()) {
+            shpLastMove[i]->setGeometry((squares[i].X - 1) * size, (squares[i].Y - 1) * size, size,
+                                        size);
+        }
+        shpLastMove[i]->setVisible(i < squares.size());
+    }
+}
+
+QString frmMain::SquareAccessibleName(int column, int row) const {
+    const int16 slot = engine_.FindPieceAt(int16(column), int16(row));
+    std::string name = SquareName(column, row) + ", ";
+    if (slot == 0) {
+        name += "empty";
+    } else {
+        const PieceRec& piece = game_.Pieces[slot];
+        name += SideWord(piece.Side) + " " + KindWord(piece.Kind);
+    }
+    return Qs(name);
+}
+
+bool frmMain::HasUnsavedMoves() const {
+    return !game_.History.empty() && game_.History != savedHistory_;
+}
+
+void frmMain::MarkSaved(bool saved) {
+    if (saved) {
+        savedHistory_ = game_.History;
+    }
+}
+
+bool frmMain::OfferToSaveGame() {
+    if (!IsOn(settings_.AskToSaveGame) || !HasUnsavedMoves() || game_.Animating) {
+        return true;
+    }
+    switch (dialogs_.MessageBox(this, QStringLiteral("Save the current game first?"),
+                                DialogService::Buttons::SaveDiscardCancel,
+                                DialogService::Icon::Question)) {
+    case DialogService::Answer::Yes: {
+        const bool saved = fileCommands_.SaveGame();
+        MarkSaved(saved);
+        return saved;
+    }
+    case DialogService::Answer::No:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void frmMain::AskToClearZone() {

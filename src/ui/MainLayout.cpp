@@ -1,9 +1,13 @@
 #include "ui/MainWindow.h"
 
+#include "ui/MainDesign.h"
+
+#include <QEvent>
 #include <QMenuBar>
 #include <QtMath>
 
 #include <algorithm>
+#include <cmath>
 
 namespace dorvash {
 
@@ -12,16 +16,16 @@ namespace {
 // Design positions in twips that the board's size does not change.
 constexpr double kBoardLeft = 240;
 constexpr double kBoardTop = 240;
-constexpr double kGap = 160;     // between the board and the status column, and beyond
+constexpr double kGap = design::kGap;
 constexpr double kJailGap = 120; // between the board and the jail
 constexpr double kRowLabelLeft = 60;
 constexpr int kFrameWidth = 2; // frame lines, in pixels
 
 } // namespace
 
-// Places the controls around a board of the current piece size; positions in twips.
+// Places the controls around a board of the current square size; positions in twips.
 void frmMain::LayoutAroundBoard() {
-    const int size = display_.PieceSize();
+    const int size = display_.SquareSize();
     const double tpx = scale_.X;
     const double tpy = scale_.Y;
     const double L = kBoardLeft;
@@ -65,7 +69,63 @@ void frmMain::LayoutAroundBoard() {
     lstHistory->move(Label1[1]->x() + Label1[1]->width() + scale_.PixelsX(kGap), lstHistory->y());
     lstHistory->resize(lstHistory->width(),
                        picDisplayJail->y() + picDisplayJail->height() - lstHistory->y());
+    // The window never gets smaller than what shows everything at the picture size.
+    const int pictures = display_.PieceSize();
+    centralWidget()->setMinimumSize(scale_.PixelsX(design::kAroundBoardWidth) + 8 * pictures,
+                                    scale_.PixelsY(design::kAroundBoardHeight) + 11 * pictures);
     GrowToFitControls();
+    ShowLastMove();
+    PlaceCursor();
+}
+
+int frmMain::FittingSquareSize() const {
+    const int pictures = display_.PieceSize();
+    int aroundWidth = design::kAroundBoardWidth;
+    if (IsOn(settings_.History)) {
+        aroundWidth += design::kGap + design::kStatusWidth;
+    }
+    const QSize inner = centralWidget()->size();
+    // Eight squares across; eight of the board and three of the jail down.
+    int square = std::min((inner.width() - scale_.PixelsX(aroundWidth)) / 8,
+                          (inner.height() - scale_.PixelsY(design::kAroundBoardHeight)) / 11);
+    // On a screen of 1.5 device pixels to the pixel, a square of a whole number of device
+    // pixels keeps every edge sharp.
+    const double ratio = devicePixelRatioF();
+    for (int crisp = square; crisp > pictures; --crisp) {
+        const double device = crisp * ratio;
+        if (std::abs(device - std::round(device)) < 0.01) {
+            square = crisp;
+            break;
+        }
+    }
+    return std::max(square, pictures);
+}
+
+void frmMain::FitBoardToWindow() {
+    if (fitting_) {
+        return;
+    }
+    if (animation_.Running()) {
+        fitPending_ = true;
+        return;
+    }
+    const int square = FittingSquareSize();
+    const double ratio = devicePixelRatioF();
+    if (square == display_.SquareSize() &&
+        display_.SquarePixels() == static_cast<int>(std::lround(square * ratio))) {
+        return;
+    }
+    fitting_ = true;
+    display_.SetSquareSize(square, ratio);
+    display_.DrawBoard();
+    fitting_ = false;
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == centralWidget() && event->type() == QEvent::Resize) {
+        FitBoardToWindow();
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // Larger pictures push the status column, the jail and the history list outward; a window
@@ -91,6 +151,7 @@ void frmMain::LayoutHistory() {
                        picDisplayJail->y() + picDisplayJail->height() - lstHistory->y());
     // A list switched on beyond the window's right edge would look like no list at all.
     GrowToFitControls();
+    FitBoardToWindow();
 }
 
 void frmMain::ShowGridLabels() {

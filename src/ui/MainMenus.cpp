@@ -55,10 +55,20 @@ void frmMain::CreateMenus() {
     Separator(mnuHelp, "mnuHelpSpacer2");
     mnuHelpAbout = Item(mnuHelp, "mnuHelpAbout", QStringLiteral("&About Dorvash"));
 
-    connect(mnuFileNew, &QAction::triggered, this, [this] { engine_.NewGame(); });
-    connect(mnuFileLoad, &QAction::triggered, this, [this] { fileCommands_.LoadGame(); });
-    connect(mnuFileSave, &QAction::triggered, this, [this] { fileCommands_.SaveGame(); });
-    connect(mnuFileSaveAs, &QAction::triggered, this, [this] { fileCommands_.SaveGameAs(); });
+    connect(mnuFileNew, &QAction::triggered, this, [this] {
+        if (OfferToSaveGame()) {
+            engine_.NewGame();
+        }
+    });
+    connect(mnuFileLoad, &QAction::triggered, this, [this] {
+        if (OfferToSaveGame()) {
+            MarkSaved(fileCommands_.LoadGame());
+        }
+    });
+    connect(mnuFileSave, &QAction::triggered, this,
+            [this] { MarkSaved(fileCommands_.SaveGame()); });
+    connect(mnuFileSaveAs, &QAction::triggered, this,
+            [this] { MarkSaved(fileCommands_.SaveGameAs()); });
     connect(mnuFileInternet, &QAction::triggered, this, &frmMain::mnuFileInternet_Click);
     connect(mnuFileExit, &QAction::triggered, this, &QWidget::close);
     connect(mnuOptions, &QMenu::aboutToShow, this, &frmMain::mnuOptions_Show);

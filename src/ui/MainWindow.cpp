@@ -1,5 +1,7 @@
 #include "ui/MainWindow.h"
 
+#include "ui/BoardAccessible.h"
+#include "ui/MainDesign.h"
 #include "ui/computer/ComputerCommands.h"
 
 #include <QApplication>
@@ -12,12 +14,11 @@ namespace dorvash {
 
 namespace {
 
-// The window's design: inner area in twips and its fonts.
-// The status column is wider than its original 1275 twips: the fonts on hand are wider
-// than the ones it was drawn for, and the start-of-game message must fit.
-constexpr int kStatusWidth = 1800;
-constexpr int kInnerWidth = 5700 - 1275 + kStatusWidth;
-constexpr int kInnerHeight = 5805;
+using design::kInnerHeight;
+using design::kInnerWidth;
+using design::kStatusWidth;
+
+// The window's fonts.
 constexpr double kWindowFontPoints = 8.25;
 constexpr double kStatusFontPoints = 9.75;
 
@@ -93,13 +94,30 @@ frmMain::~frmMain() {
 void frmMain::CreateControls() {
     auto* central = new QWidget(this);
     setCentralWidget(central);
+    central->installEventFilter(this);
 
+    // Before anything asks for the board's accessible interface, which is then kept.
+    InstallBoardAccessible(
+        picDisplay, [this](int column, int row) { return SquareAccessibleName(column, row); });
     picDisplay->setParent(central);
     picDisplay->setObjectName(QStringLiteral("picDisplay"));
     picDisplayJail->setParent(central);
     picDisplayJail->setObjectName(QStringLiteral("picDisplayJail"));
+    for (std::size_t i = 0; i < shpLastMove.size(); ++i) {
+        shpLastMove[i] = new SelectionOutline(picDisplay, QColor(0, 170, 255));
+        shpLastMove[i]->setObjectName(QStringLiteral("shpLastMove%1").arg(i));
+        shpLastMove[i]->hide();
+    }
+    shpCursor = new SelectionOutline(picDisplay, QColor(0, 200, 0));
+    shpCursor->setObjectName(QStringLiteral("shpCursor"));
+    shpCursor->hide();
+    picDisplay->setFocusPolicy(Qt::StrongFocus);
+    picDisplay->setAccessibleName(QStringLiteral("Board"));
+    picDisplayJail->setAccessibleName(QStringLiteral("Jail"));
+
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->hide();
+    Shape1->raise();
 
     linLeft = Line(central, "linLeft");
     linRight = Line(central, "linRight");
@@ -151,6 +169,7 @@ void frmMain::CreateControls() {
 
     lstHistory = new QListWidget(central);
     lstHistory->setObjectName(QStringLiteral("lstHistory"));
+    lstHistory->setAccessibleName(QStringLiteral("Move history"));
     QFont listFont = lstHistory->font();
     listFont.setPointSizeF(kWindowFontPoints);
     lstHistory->setFont(listFont);
@@ -163,6 +182,15 @@ void frmMain::CreateControls() {
             [this](Qt::MouseButton button, QPointF at) {
                 engine_.BoardMouseDown(ToMouseButton(button), at.x(), at.y());
             });
+    connect(picDisplay, &PictureBox::KeyPressed, this, [this](int key, bool repeated, bool* taken) {
+        *taken = BoardKeyPressed(key, repeated);
+    });
+    connect(picDisplay, &PictureBox::KeyReleased, this, &frmMain::BoardKeyReleased);
+    // A click gives the board the focus too, but the cursor square only shows for the keyboard.
+    connect(picDisplay, &PictureBox::FocusChanged, this, [this](bool focused, bool byKeyboard) {
+        shpCursor->setVisible(focused && byKeyboard);
+        PlaceCursor();
+    });
     connect(picDisplay, &PictureBox::MouseReleased, this,
             [this](Qt::MouseButton button, QPointF at) {
                 engine_.BoardMouseUp(ToMouseButton(button), at.x(), at.y());
@@ -189,6 +217,10 @@ void frmMain::ApplyGeometryTwips(const WindowGeometry& geometry) {
 
 void frmMain::closeEvent(QCloseEvent* event) {
     if (!closed_) {
+        if (!OfferToSaveGame()) {
+            event->ignore();
+            return;
+        }
         Form_QueryUnload();
         Form_Unload();
     }

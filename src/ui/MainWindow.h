@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace dorvash {
 
@@ -74,6 +75,15 @@ public:
     // The text colour of "Player is...": the local side's in a network game, else black.
     void SetPlayerIsColour(Colour colour);
 
+    // A square as assistive technology names it: "4E, Blue Pawn", "3C, empty".
+    QString SquareAccessibleName(int column, int row) const;
+
+    // The game on the board has moves that no saved or loaded file holds.
+    bool HasUnsavedMoves() const;
+    // Before the game on the board gives way to another: with unsaved moves, asks "Save the
+    // current game first?". False keeps the game: Cancel, or a save that did not happen.
+    bool OfferToSaveGame();
+
     void LayoutHistory();
     void ShowGridLabels();
     void LoadPiecePictures();
@@ -104,11 +114,16 @@ public:
     bool FileExists(const std::string& path) const override;
     void PlaySound(const std::string& path) override;
     void WriteGameLog() override;
+    void GameEnded(const std::string& result) override;
 
     // --- Controls
     PictureBox* picDisplay;
     PictureBox* picDisplayJail;
     SelectionOutline* Shape1;
+    // The keyboard's square on the board, shown while the board has the focus.
+    SelectionOutline* shpCursor;
+    // The from- and to-squares of the last move and the square of a return after it.
+    std::array<SelectionOutline*, 3> shpLastMove{};
     QFrame* linLeft;
     QFrame* linRight;
     QFrame* linTop;
@@ -146,6 +161,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The board follows the size of the window's inner area.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The zone commands' message box, kept off the board that shows the zone.
@@ -154,7 +171,23 @@ private:
     void CreateMenus();
     void LayoutAroundBoard();
     void GrowToFitControls();
+    // The largest square with which the board, the jail and the columns beside them fit the
+    // inner area, never below the picture size.
+    int FittingSquareSize() const;
+    // Redraws the board at the fitting square size when that changed.
+    void FitBoardToWindow();
     void SetGameCommandsEnabled(bool enabled);
+    // Places the last move's outlines from the history, when the settings ask for them.
+    void ShowLastMove();
+    // Keyboard play on the board: arrows move the cursor square, Space or Enter clicks it,
+    // Escape puts a picked piece back, Z held shows the zone under the cursor.
+    bool BoardKeyPressed(int key, bool repeated);
+    void BoardKeyReleased(int key, bool repeated);
+    void PlaceCursor();
+    // The game-end dialog: a new game, saving this one, or nothing.
+    void ShowGameEnd(const QString& result);
+    // A save, save-as or load that happened: the board's moves are in a file now.
+    void MarkSaved(bool saved);
 
     void mnuFileInternet_Click();
     void mnuOptions_Show();
@@ -182,6 +215,13 @@ private:
     SoundOutput* sound_ = nullptr;
     std::function<void()> optionsCommand_;
     bool closed_ = false;
+    // The history lines as the last saved or loaded file holds them.
+    std::vector<std::string> savedHistory_;
+    // A resize during a slide waits for its end: the slide keeps the squares it started with.
+    bool fitPending_ = false;
+    bool fitting_ = false;
+    int cursorX_ = 4;
+    int cursorY_ = 5;
     // Last, so that it goes first: its worker thread stops before the window's parts do.
     std::unique_ptr<ComputerCommands> computer_;
 };

@@ -1,6 +1,7 @@
 #include "ui/ReturnDialog.h"
 
 #include <QFont>
+#include <QShortcut>
 
 namespace dorvash {
 
@@ -54,6 +55,31 @@ frmReturn::frmReturn(QWidget* mainWindow)
             Choose(kChoicePawn);
         }
     });
+
+    // The keyboard: the focus starts on the Officer, Tab reaches the Pawn, Space or Enter
+    // chooses, and O or P (with or without Alt) choose at once.
+    const auto keys = [this](PictureBox* picture, int16 choice, const QString& name,
+                             Qt::Key letter) {
+        picture->setFocusPolicy(Qt::StrongFocus);
+        picture->setAccessibleName(name);
+        picture->setToolTip(QStringLiteral("%1 (%2)").arg(name, QKeySequence(letter).toString()));
+        connect(picture, &PictureBox::KeyPressed, this, [this, choice](int key, bool, bool* taken) {
+            *taken = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+            if (*taken) {
+                Choose(choice);
+            }
+        });
+        for (const QKeySequence& sequence :
+             {QKeySequence(letter), QKeySequence(Qt::ALT | letter)}) {
+            auto* shortcut = new QShortcut(sequence, this);
+            connect(shortcut, &QShortcut::activated, this, [this, choice] { Choose(choice); });
+        }
+    };
+    keys(picReturnOfficer, kChoiceOfficer, QStringLiteral("Officer"), Qt::Key_O);
+    keys(picReturnPawn, kChoicePawn, QStringLiteral("Pawn"), Qt::Key_P);
+    setAccessibleName(windowTitle());
+    setAccessibleDescription(Label1->text());
+    picReturnOfficer->setFocus();
 
     ApplyGeometry();
     Form_Load(mainWindow);

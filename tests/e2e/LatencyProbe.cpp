@@ -27,21 +27,9 @@ int main(int argc, char* argv[]) {
     }
     Player ann("Ann", server.Port());
     Player bob("Bob", server.Port());
-    ann.Connect();
-    bob.Connect();
-    if (!RunUntil({&ann, &bob},
-                  [&] { return ann.Users().contains("Bob") && bob.Users().contains("Ann"); })) {
-        std::fprintf(stderr, "the players did not meet\n");
-        return 1;
-    }
-    bob.dialogs.BoxAnswers.push_back(DialogService::Answer::Yes);
-    ann.SelectUser("Bob");
-    ann.client()->btnInvite->click();
-    if (!RunUntil({&ann, &bob}, [&] {
-            return ann.game.InGame && bob.game.GameState == kStatePickPiece &&
-                   bob.game.NetClickX.empty();
+    if (!ConnectAndAgreeGame(ann, bob, [&] {
+            return bob.game.GameState == kStatePickPiece && bob.game.NetClickX.empty();
         })) {
-        std::fprintf(stderr, "no game was agreed\n");
         return 1;
     }
 

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -26,6 +27,8 @@ struct Player {
     Player(const std::string& nickname, quint16 serverPort) {
         settings.Nickname = nickname;
         settings.AnimateMoves = 0;
+        settings.AskToSaveGame = 0;
+        settings.GameEndDialog = 0;
         appDir = QFile::encodeName(folder.path()).toStdString() + "/";
         window = std::make_unique<frmMain>(game, settings, dialogs, appDir);
         play = std::make_unique<InternetPlay>(
@@ -109,6 +112,30 @@ inline bool RunUntil(std::initializer_list<Player*> players, const std::function
         }
     }
     return false;
+}
+
+// Connects two players, lets the first invite the second and waits until `settled` holds in
+// the game they agree; false, with the reason on standard error, when either step times out.
+inline bool ConnectAndAgreeGame(Player& inviter, Player& invited,
+                                const std::function<bool()>& settled) {
+    inviter.Connect();
+    invited.Connect();
+    if (!RunUntil({&inviter, &invited}, [&] {
+            return inviter.Users().contains(
+                       QString::fromLatin1(invited.settings.Nickname.c_str())) &&
+                   invited.Users().contains(QString::fromLatin1(inviter.settings.Nickname.c_str()));
+        })) {
+        std::fprintf(stderr, "the players did not meet\n");
+        return false;
+    }
+    invited.dialogs.BoxAnswers.push_back(DialogService::Answer::Yes);
+    inviter.SelectUser(QString::fromLatin1(invited.settings.Nickname.c_str()));
+    inviter.client()->btnInvite->click();
+    if (!RunUntil({&inviter, &invited}, [&] { return inviter.game.InGame && settled(); })) {
+        std::fprintf(stderr, "no game was agreed\n");
+        return false;
+    }
+    return true;
 }
 
 } // namespace dorvash::testing

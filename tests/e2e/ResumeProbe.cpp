@@ -44,18 +44,7 @@ int main(int argc, char* argv[]) {
     CuttableProxy proxy(server.Port());
     Player ann("Ann", proxy.Port());
     Player bob("Bob", server.Port());
-    ann.Connect();
-    bob.Connect();
-    if (!RunUntil({&ann, &bob},
-                  [&] { return ann.Users().contains("Bob") && bob.Users().contains("Ann"); })) {
-        std::fprintf(stderr, "the players did not meet\n");
-        return 1;
-    }
-    bob.dialogs.BoxAnswers.push_back(DialogService::Answer::Yes);
-    ann.SelectUser("Bob");
-    ann.client()->btnInvite->click();
-    if (!RunUntil({&ann, &bob}, [&] { return ann.game.InGame && Settled(ann, bob); })) {
-        std::fprintf(stderr, "no game was agreed\n");
+    if (!ConnectAndAgreeGame(ann, bob, [&] { return Settled(ann, bob); })) {
         return 1;
     }
     std::vector<double> fromAccept, fromCut;

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -90,6 +91,7 @@ private slots:
     void shippedSchemeReachesTheBoard_data();
     void shippedSchemeReachesTheBoard();
     void cancelledSchemeLeavesTheBoard();
+    void boardColoursAndSafetyNetsFromThePlayPage();
     void transcriptFontReachesExistingText_data();
     void transcriptFontReachesExistingText();
 };
@@ -114,22 +116,80 @@ void tst_OptionsInWindow::historyAndGridLabelsFollowAtOnce() {
     QVERIFY(!QFileInfo::exists(game.Sandbox.Path(QStringLiteral("dorvash.ini"))));
 }
 
+// The Play page shows the square colours kept in [BoardBlack] and [BoardWhite], changes
+// them on the board, and switches the save question off.
+void tst_OptionsInWindow::boardColoursAndSafetyNetsFromThePlayPage() {
+    GameWindow game;
+    game.settings.BoardWhiteR = 300; // a hand-edited part the board shows as 255
+    game.settings.BoardWhiteG = 250;
+    game.settings.BoardWhiteB = 240;
+    InstallOptionsCommand(*game.Window, game.Dialogs);
+    QColor darkShown;
+    QColor lightShown;
+    bool askTicked = false;
+    game.Dialogs.ColourAnswers.push_back(QColor(40, 90, 60));
+    game.RunOptions([&](frmClientOptions& options) {
+        darkShown = options.txtBoardColour[0]->palette().color(QPalette::Base);
+        lightShown = options.txtBoardColour[1]->palette().color(QPalette::Base);
+        askTicked = options.chkMoreOptions[0]->isChecked();
+        Click(options.btnBoardColour[0]);
+        Tick(options.chkMoreOptions[0]);
+    });
+    QCOMPARE(game.Dialogs.Unanswered, 0);
+    QCOMPARE(darkShown, QColor(0, 0, 0));
+    QCOMPARE(lightShown, QColor(255, 250, 240));
+    QVERIFY(askTicked);
+    QCOMPARE(game.settings.BoardBlackR, 40);
+    QCOMPARE(game.settings.BoardBlackG, 90);
+    QCOMPARE(game.settings.BoardBlackB, 60);
+    QCOMPARE(game.settings.BoardWhiteR, 300); // untouched colours keep their file values
+    QCOMPARE(game.settings.AskToSaveGame, 0);
+    QCOMPARE(game.settings.GameEndDialog, -1);
+    // (1, 1) is a dark square, empty at the start.
+    QCOMPARE(game.Window->Display().picBoard().pixel(2, 2), qRgb(40, 90, 60));
+}
+
 void tst_OptionsInWindow::shippedSchemeReachesTheBoard_data() {
     QTest::addColumn<QString>("scheme");
-    QTest::newRow("Classic") << "classic";
-    QTest::newRow("Stone") << "stone";
+    QTest::addColumn<bool>("fromList");
+    QTest::newRow("Classic, from its file") << "classic" << false;
+    QTest::newRow("Stone, from its file") << "stone" << false;
+    QTest::newRow("Classic, from the list") << "classic" << true;
+    QTest::newRow("Stone, from the list") << "stone" << true;
 }
 
 void tst_OptionsInWindow::shippedSchemeReachesTheBoard() {
     QFETCH(QString, scheme);
+    QFETCH(bool, fromList);
     GameWindow game;
     InstallOptionsCommand(*game.Window, game.Dialogs);
     const QString file = game.Sandbox.Path(QStringLiteral("schemes/%1.dps").arg(scheme));
-    game.Dialogs.FileAnswers.push_back(file);
-    game.RunOptions([](frmClientOptions& options) {
+    QStringList listed;
+    if (!fromList) {
+        game.Dialogs.FileAnswers.push_back(file);
+    }
+    game.RunOptions([&](frmClientOptions& options) {
         options.cmbOptions->setCurrentIndex(3);
-        Click(options.btnChangePictureScheme);
+        QVERIFY(options.lstSchemes->isVisible());
+        for (int row = 0; row < options.lstSchemes->count(); ++row) {
+            listed.append(options.lstSchemes->item(row)->text());
+        }
+        if (!fromList) {
+            Click(options.btnChangePictureScheme);
+            return;
+        }
+        QString name = scheme;
+        name[0] = name[0].toUpper();
+        QListWidgetItem* item = options.lstSchemes->findItems(name, Qt::MatchExactly).value(0);
+        QVERIFY(item != nullptr);
+        QTest::mouseClick(options.lstSchemes->viewport(), Qt::LeftButton, {},
+                          options.lstSchemes->visualItemRect(item).center());
     });
+    QVERIFY(listed.contains(QStringLiteral("Classic")) && listed.contains(QStringLiteral("Stone")));
+    if (!fromList) {
+        // The file dialog opens in the schemes folder.
+        QCOMPARE(game.Dialogs.FileRequests.at(0).Directory, game.Sandbox.Path("schemes"));
+    }
 
     QVERIFY2(game.Dialogs.Boxes.empty(), "loading a shipped scheme reported a problem");
     QCOMPARE(QString::fromStdString(game.settings.PictureScheme), file);

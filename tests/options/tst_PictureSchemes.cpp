@@ -101,7 +101,8 @@ void tst_PictureSchemes::loadingBlueOnlySchemeKeepsRed() {
     QCOMPARE(request.Title, QStringLiteral("Specify Picture Scheme"));
     QVERIFY(request.Filter.contains(QLatin1String("*.DPS")));
     QVERIFY(request.Filter.contains(QLatin1String("*.dps")));
-    QCOMPARE(request.Directory, page.Sandbox.Path(QString()).chopped(1));
+    // The sandbox has a schemes folder: the dialog opens there.
+    QCOMPARE(request.Directory, page.Sandbox.Path(QStringLiteral("schemes")));
     QCOMPARE(request.FileName, QStringLiteral("/old/scheme.dps"));
     QVERIFY(!request.FileMustExist);
 

@@ -17,6 +17,9 @@ TEST(ServerCommandLine, BadOptionsAreRefusedWithAMessage) {
         {"--port", "70000"},
         {"--max-clients", "0"},
         {"--bind", "not-an-address", "--port", "0"},
+        {"--cluster", ""},
+        {"--cluster", "nats://127.0.0.1:1,,nats://127.0.0.1:2"},
+        {"--cluster", "nats://127.0.0.1:1", "--node", "a|b"},
     };
     for (const auto& arguments : bad) {
         const RunResult run = RunServer(arguments);

@@ -49,6 +49,15 @@ TEST(ServerConfig, EveryCommandLineOptionIsAKey) {
         {"motd", "/srv/motd.txt", [](const ServerOptions& o) { return o.MotdFile; }},
         {"metrics", "127.0.0.1:9100",
          [](const ServerOptions& o) { return o.MetricsAddress + ":" + Text(o.MetricsPort); }},
+        {"cluster", "nats://10.0.0.1:4222,nats://10.0.0.2:4222",
+         [](const ServerOptions& o) {
+             std::string urls;
+             for (const std::string& url : o.ClusterUrls) {
+                 urls += (urls.empty() ? "" : ",") + url;
+             }
+             return urls;
+         }},
+        {"node", "lobby-2", [](const ServerOptions& o) { return o.NodeName; }},
     };
     const ServerOptions defaults;
     for (const auto& c : cases) {
@@ -84,6 +93,9 @@ TEST(ServerConfig, WrongLinesStopWithTheFileAndLine) {
         {"\n\n\nmax-clients = 0\n", ":4: bad value for max-clients: \"0\""},
         {"bind = example.org\n", ":1: bad value for bind: \"example.org\""},
         {"metrics = 9100\n", ":1: bad value for metrics: \"9100\""},
+        {"cluster = nats://a:4222,,nats://b:4222\n",
+         ":1: bad value for cluster: \"nats://a:4222,,nats://b:4222\""},
+        {"node = a|b\n", ":1: bad value for node: \"a|b\""},
         {"port 9090\n", ":1: expected KEY = VALUE, got \"port 9090\""},
         {"--port = 1\n", ":1: unknown key \"--port\""},
     };

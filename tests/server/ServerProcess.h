@@ -18,6 +18,7 @@ public:
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     unsigned short Port() const { return port_; }
+    pid_t Pid() const { return pid_; }
     const std::string& ListeningLine() const { return listeningLine_; }
     void Signal(int signal) const;
     // Sends SIGTERM and waits at most 5 s; the exit status, or -1 when it did not exit.

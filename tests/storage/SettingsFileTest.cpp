@@ -180,6 +180,33 @@ TEST_F(SettingsFileTest, SaveKeepsLinesAndSectionsItDoesNotKnow) {
     EXPECT_THAT(lines, Contains("Foo=bar"));
 }
 
+// The keys of the safety nets: absent from a file of untouched settings, written once set,
+// kept once there, and read back.
+TEST_F(SettingsFileTest, NewOptionKeysAppearOnlyOnceSetAndLeaveTheOthersAlone) {
+    SaveSettings(ini, dir.Dir(), Settings{}, kMainWindow);
+    EXPECT_EQ(Slurp(file), Fixture("defaults.ini"));
+
+    Settings s;
+    s.AskToSaveGame = 0;
+    SaveSettings(ini, dir.Dir(), s, kMainWindow);
+    auto lines = CrLfLines(Slurp(file));
+    EXPECT_THAT(lines, Contains("AskToSaveGame=0"));
+    EXPECT_THAT(lines, ::testing::Not(Contains(::testing::HasSubstr("GameEndDialog"))));
+    EXPECT_THAT(lines, Contains("Nickname=Bubba"));
+
+    Settings loaded;
+    WindowGeometry main{};
+    LoadAll(loaded, main);
+    EXPECT_EQ(loaded.AskToSaveGame, 0);
+    EXPECT_EQ(loaded.GameEndDialog, -1);
+
+    // Back at its default, a key the file holds is written, not dropped.
+    SaveSettings(ini, dir.Dir(), Settings{}, kMainWindow);
+    lines = CrLfLines(Slurp(file));
+    EXPECT_THAT(lines, Contains("AskToSaveGame=-1"));
+    EXPECT_EQ(lines.size(), CrLfLines(Fixture("defaults.ini")).size() + 1);
+}
+
 TEST_F(SettingsFileTest, EachWindowReadsItsOwnSectionAndKeys) {
     Spit(file, "[Position]\r\nX=1\r\nY=2\r\nW=3\r\nH=4\r\n"
                "[ClientPosition]\r\nX=99\r\nL=10\r\nT=20\r\nW=30\r\nH=40\r\n");

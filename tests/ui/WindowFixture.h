@@ -19,6 +19,10 @@ namespace dorvash::testing {
 struct WindowFixture {
     explicit WindowFixture(bool animate = false) {
         settings.AnimateMoves = animate ? -1 : 0;
+        // The save question and the game-end dialog have tests of their own; elsewhere the
+        // window plays as it did before them.
+        settings.AskToSaveGame = 0;
+        settings.GameEndDialog = 0;
         appDir = QFile::encodeName(folder.path()).toStdString() + "/";
         window = std::make_unique<frmMain>(game, settings, observed, appDir);
         window->show();
@@ -31,7 +35,7 @@ struct WindowFixture {
 
     // Centre of square (column, row) on the visible board.
     QPoint Centre(int column, int row) const {
-        const int size = window->Display().PieceSize();
+        const int size = window->Display().SquareSize();
         return {(column - 1) * size + size / 2, (row - 1) * size + size / 2};
     }
 

@@ -2,6 +2,8 @@
 // square size taken from the Blue Master, the layout around the board.
 #include "WindowFixture.h"
 
+#include <functional>
+
 using namespace dorvash;
 using namespace dorvash::testing;
 
@@ -37,6 +39,8 @@ private slots:
     void largerBlueMasterMakesLargerSquares();
     void selectionOutlineFollowsTheSelection();
     void gridLabelsStandBesideRowsAndColumns();
+    void redrawOfChangedSquaresPaintsWhatAWholeRedrawPaints_data();
+    void redrawOfChangedSquaresPaintsWhatAWholeRedrawPaints();
 };
 
 void BoardDrawingTest::squareColours_data() {
@@ -241,6 +245,48 @@ void BoardDrawingTest::gridLabelsStandBesideRowsAndColumns() {
         const int columnLeft = board.left() + (n - 1) * 32;
         QVERIFY(column->x() >= columnLeft && column->x() < columnLeft + 32);
     }
+}
+
+void BoardDrawingTest::redrawOfChangedSquaresPaintsWhatAWholeRedrawPaints_data() {
+    QTest::addColumn<std::function<void(WindowFixture&)>>("change");
+    QTest::newRow("a Pawn moves to an empty square")
+        << std::function([](WindowFixture& f) { f.game.Pieces[12].Y = ToFixed(4); });
+    QTest::newRow("a capture: the victim leaves for the jail")
+        << std::function([](WindowFixture& f) {
+               f.engine().SendToJail(20);
+               f.game.Pieces[12].X = ToFixed(5);
+               f.game.Pieces[12].Y = ToFixed(4);
+           });
+    QTest::newRow("two pieces swap squares") << std::function([](WindowFixture& f) {
+        std::swap(f.game.Pieces[12].X, f.game.Pieces[20].X);
+        std::swap(f.game.Pieces[12].Y, f.game.Pieces[20].Y);
+    });
+    QTest::newRow("a piece left between two squares") << std::function(
+        [](WindowFixture& f) { f.game.Pieces[12].Y = ToFixed(4) + kFixedScale / 4; });
+    QTest::newRow("two pieces on one square") << std::function([](WindowFixture& f) {
+        f.game.Pieces[12].X = f.game.Pieces[20].X;
+        f.game.Pieces[12].Y = f.game.Pieces[20].Y;
+    });
+    QTest::newRow("the dark colour changes")
+        << std::function([](WindowFixture& f) { f.settings.BoardBlackG = 90; });
+    QTest::newRow("the animation drew into the buffer")
+        << std::function([](WindowFixture& f) { f.window->Display().DrawPiece(12, 5, 7); });
+}
+
+// A move repaints only its squares; whatever changed, the result must be the whole picture.
+void BoardDrawingTest::redrawOfChangedSquaresPaintsWhatAWholeRedrawPaints() {
+    QFETCH(std::function<void(WindowFixture&)>, change);
+    WindowFixture fixture;
+    fixture.engine().SendToJail(26);
+    fixture.window->DrawBoard();
+    change(fixture);
+    fixture.window->DrawBoard();
+    const QImage board = fixture.window->Display().picBoard().copy();
+    const QImage jail = fixture.window->Display().picJail().copy();
+    QCOMPARE(fixture.board().Image(), board);
+    fixture.window->Display().DrawBoard();
+    QCOMPARE(board, fixture.window->Display().picBoard());
+    QCOMPARE(jail, fixture.window->Display().picJail());
 }
 
 QTEST_MAIN(BoardDrawingTest)

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace dorvash;
 
 namespace {
@@ -12,6 +14,7 @@ namespace {
 constexpr QRgb kPureBlue = 0xFF0000FF;
 constexpr QRgb kPureRed = 0xFFFF0000;
 constexpr QRgb kDarkGreen = 0xFF008000;
+constexpr QPoint kBeside[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
 
 QImage Filled(int width, int height, QRgb colour) {
     QImage image(width, height, QImage::Format_RGB32);
@@ -62,14 +65,23 @@ void PiecePicturesTest::builtInPicturesAreSideAlikeSilhouettesOnGreen() {
         QCOMPARE(Silhouette(red), shape);
         // A clear figure, not a speck and not a full square.
         QVERIFY2(shape.size() > 100 && shape.size() < 900, qPrintable(QString::number(kind)));
+        // Inside its outermost ring (the light rim that keeps the edge readable on dark
+        // squares), the figure is mostly its side's pure colour.
+        int inner = 0;
         int blueBody = 0;
         int redBody = 0;
         for (const QPoint& p : shape) {
+            const bool edge = std::any_of(std::begin(kBeside), std::end(kBeside),
+                                          [&](QPoint d) { return !shape.contains(p + d); });
+            if (edge) {
+                continue;
+            }
+            ++inner;
             blueBody += blue.pixel(p) == kPureBlue;
             redBody += red.pixel(p) == kPureRed;
         }
-        QVERIFY(blueBody > shape.size() / 2);
-        QVERIFY(redBody > shape.size() / 2);
+        QVERIFY(blueBody > inner / 2);
+        QVERIFY(redBody > inner / 2);
         shapes.append(shape);
     }
     QVERIFY(shapes[0] != shapes[1] && shapes[1] != shapes[2] && shapes[0] != shapes[2]);

@@ -110,6 +110,8 @@ void StartUpTest::mainLoopPlaysClicksAndEndsWithTheWindow() {
     program.StartUp();
     frmMain& window = program.Window();
     window.CurrentSettings().AnimateMoves = 0;
+    // Closing after a move would ask to save it; that question has tests of its own.
+    window.CurrentSettings().AskToSaveGame = 0;
     PictureBox* board = window.picDisplay;
     const auto click = [board](int column, int row) {
         const QPoint at((column - 1) * 32 + 16, (row - 1) * 32 + 16);

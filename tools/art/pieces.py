@@ -16,6 +16,13 @@ SIDE_COLOURS = {
     "red": ((255, 0, 0), (96, 0, 0)),
 }
 
+# The light rim around each built-in figure: with the dark outline inside it, the figure's
+# edge reads on dark and on light squares alike (pure blue on black alone is about 2.4 : 1).
+RIMS = {
+    "blue": (225, 230, 255),
+    "red": (255, 228, 225),
+}
+
 KIND_NAMES = {1: "Master", 2: "Officer", 3: "Pawn"}
 
 
@@ -85,14 +92,33 @@ FIGURES = {
 }
 
 
-def make_piece(side, kind):
+def make_piece(side, kind, rim=True):
     body_colour, dark = SIDE_COLOURS[side]
     canvas = Canvas(SIZE, SIZE, GREEN)
     body, details = FIGURES[kind]
     canvas.paint([(s, body_colour) for s in body()])
     canvas.outline(lambda c: c != GREEN, dark, GREEN)
     canvas.paint([(s, dark) for s in details()])
+    if rim:
+        add_rim(canvas, RIMS[side])
     return canvas
+
+
+def add_rim(canvas, colour):
+    """Turns the background pixels that touch the figure (side by side, not corner to corner)
+    into a rim of the given colour."""
+    rim = []
+    for y in range(canvas.height):
+        for x in range(canvas.width):
+            if canvas.pixels[y][x] != GREEN:
+                continue
+            for nx, ny in ((x - 1, y), (x + 1, y), (x, y - 1), (x, y + 1)):
+                if 0 <= nx < canvas.width and 0 <= ny < canvas.height \
+                        and canvas.pixels[ny][nx] != GREEN:
+                    rim.append((x, y))
+                    break
+    for x, y in rim:
+        canvas.pixels[y][x] = tuple(colour)
 
 
 def _outline_of(shape, width):

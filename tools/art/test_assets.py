@@ -13,6 +13,7 @@ import tempfile
 import unittest
 
 import make_art
+import pieces
 import xml.etree.ElementTree as ElementTree
 
 from raster import GREEN, read_bmp, read_png
@@ -50,6 +51,39 @@ def regions(m):
                         seen[ny][nx] = True
                         stack.append((nx, ny))
     return count
+
+
+def luminance(colour):
+    """Relative luminance of an sRGB colour."""
+    def channel(c):
+        c /= 255
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+    r, g, b = (channel(c) for c in colour)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    la, lb = sorted((luminance(a), luminance(b)), reverse=True)
+    return (la + 0.05) / (lb + 0.05)
+
+
+def edge_contrasts(rows, square):
+    """For every figure pixel beside the transparent background (or the picture's edge): the
+    best contrast against the square among the figure pixels within one pixel of it, so a
+    light rim outside a dark outline counts on both kinds of square."""
+    h, w = len(rows), len(rows[0])
+    found = []
+    for y in range(h):
+        for x in range(w):
+            if rows[y][x] == GREEN:
+                continue
+            beside = [(x + dx, y + dy) for dx, dy in ((-1, 0), (1, 0), (0, -1), (0, 1))]
+            if all(0 <= nx < w and 0 <= ny < h and rows[ny][nx] != GREEN for nx, ny in beside):
+                continue
+            near = [rows[ny][nx] for ny in range(max(0, y - 1), min(h, y + 2))
+                    for nx in range(max(0, x - 1), min(w, x + 2)) if rows[ny][nx] != GREEN]
+            found.append(max(contrast(px, square) for px in near))
+    return found
 
 
 def differing(a, b):
@@ -134,13 +168,27 @@ class BuiltInPieces(PiecePictureChecks, unittest.TestCase):
     size = 32
 
     def test_silhouettes_are_pure_blue_and_pure_red(self):
+        # Inside the light rim, the figure is mostly its side's pure colour.
         for side, colour in SIDES.items():
             for kind in KINDS:
                 with self.subTest(side=side, kind=kind):
                     _, _, rows = load_bmp(self.path(side, kind))
-                    figure = [px for row in rows for px in row if px != GREEN]
+                    figure = [px for row in rows for px in row
+                              if px != GREEN and px != pieces.RIMS[side]]
                     pure = sum(1 for px in figure if px == colour)
                     self.assertGreater(pure, len(figure) // 2)
+
+    def test_each_figure_reads_on_both_board_colours(self):
+        # Everywhere the figure meets the square, a pixel of its outer two-pixel band stands
+        # out from the square by at least 4.5 : 1 (the contrast ratio of relative luminances),
+        # on the default dark and light squares alike.
+        for side in SIDES:
+            for kind in KINDS:
+                _, _, rows = load_bmp(self.path(side, kind))
+                for square in ((0, 0, 0), (255, 255, 255)):
+                    with self.subTest(side=side, kind=kind, square=square):
+                        worst = min(edge_contrasts(rows, square))
+                        self.assertGreaterEqual(worst, 4.5)
 
 
 class ClassicScheme(PiecePictureChecks, unittest.TestCase):

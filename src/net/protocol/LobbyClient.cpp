@@ -254,7 +254,8 @@ void LobbyClient::HandleInvite(const std::string& arguments) {
         view_.WriteTranscript(inviter + " tried to invite you to a game.", true);
         return;
     }
-    const bool yes = view_.AskYesNo(inviter + " is inviting you to a game.", "Join Game?");
+    bool yes = view_.AskYesNo(inviter + " is inviting you to a game.", "Join Game?");
+    yes = yes && !windowClosed_ && !connectionGone_ && view_.MayReplaceGame();
     if (windowClosed_ || connectionGone_) {
         return; // the connection went while the user thought it over
     }

@@ -45,6 +45,9 @@ public:
     // The one-line input box; "" when cancelled.
     virtual std::string AskText(const std::string& prompt, const std::string& title,
                                 const std::string& defaultText) = 0;
+    // Before an accepted invitation replaces the game on the board; the user may save it
+    // first. False keeps the game, and the invitation is turned down.
+    virtual bool MayReplaceGame() { return true; }
 
     // --- Window
     // Puts the keyboard focus into the chat input txtTX.

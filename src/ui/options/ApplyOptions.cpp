@@ -2,6 +2,7 @@
 
 #include "ui/options/frmClientOptions.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -19,6 +20,15 @@ void Run(const std::function<void()>& step) {
 constexpr std::array<std::int16_t Settings::*, 5> kPlayOptions{
     &Settings::AnimateMoves, &Settings::GridLabels, &Settings::ZOCRight, &Settings::History,
     &Settings::AutoSaveLog};
+constexpr std::array<std::int16_t Settings::*, 4> kMoreOptions{
+    &Settings::AskToSaveGame, &Settings::GameEndDialog, &Settings::LastMoveOutline,
+    &Settings::SeeThroughZones};
+// The red, green and blue parts of the dark and the light squares.
+using ColourParts = std::array<std::int16_t Settings::*, 3>;
+constexpr std::array<ColourParts, 2> kBoardColours{{
+    {&Settings::BoardBlackR, &Settings::BoardBlackG, &Settings::BoardBlackB},
+    {&Settings::BoardWhiteR, &Settings::BoardWhiteG, &Settings::BoardWhiteB},
+}};
 constexpr std::array<std::string Settings::*, 3> kSounds{
     &Settings::NewUserSound, &Settings::SoundVictor, &Settings::SoundLoser};
 constexpr std::array<std::int32_t Settings::*, 4> kColours{
@@ -37,6 +47,16 @@ constexpr std::array<FontSlot, 3> kFonts{{
 void CopyIn(const Settings& s, frmClientOptions& dlg) {
     for (int i = 0; i < 5; ++i) {
         dlg.SetPlayOptions(i, s.*kPlayOptions[static_cast<std::size_t>(i)]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        dlg.SetMoreOptions(i, s.*kMoreOptions[static_cast<std::size_t>(i)]);
+    }
+    for (int i = 0; i < 2; ++i) {
+        const auto slot = static_cast<std::size_t>(i);
+        // A hand-edited part outside 0..255 shows as the board draws it.
+        const ColourParts& parts = kBoardColours[slot];
+        const auto part = [&](int k) { return std::clamp<int>(s.*parts[k], 0, 255); };
+        dlg.SetBoardColour(i, part(0) + 256 * part(1) + 65536 * part(2));
     }
     dlg.SetPlaySounds(0, s.UseNewUserSound);
     for (int i = 0; i < 3; ++i) {
@@ -60,6 +80,21 @@ void CopyIn(const Settings& s, frmClientOptions& dlg) {
 void CopyBackPlayOptions(const frmClientOptions& dlg, Settings& s) {
     for (int i = 0; i < 5; ++i) {
         s.*kPlayOptions[static_cast<std::size_t>(i)] = dlg.PlayOptions(i);
+    }
+    for (int i = 0; i < 4; ++i) {
+        s.*kMoreOptions[static_cast<std::size_t>(i)] = dlg.MoreOptions(i);
+    }
+    for (int i = 0; i < 2; ++i) {
+        const auto slot = static_cast<std::size_t>(i);
+        const std::int32_t colour = dlg.BoardColour(i);
+        const ColourParts& parts = kBoardColours[slot];
+        // Parts that did not change keep a hand-edited value the board clamps anyway.
+        for (int k = 0; k < 3; ++k) {
+            const auto value = static_cast<std::int16_t>((colour >> (8 * k)) & 0xFF);
+            if (std::clamp<int>(s.*parts[k], 0, 255) != value) {
+                s.*parts[k] = value;
+            }
+        }
     }
 }
 

@@ -45,6 +45,11 @@ void frmClientOptions::chkPlayOptions_Click(int i) {
         chkPlayOptions[static_cast<std::size_t>(i)]->isChecked() ? -1 : 0;
 }
 
+void frmClientOptions::chkMoreOptions_Click(int i) {
+    MoreOptions_[static_cast<std::size_t>(i)] =
+        chkMoreOptions[static_cast<std::size_t>(i)]->isChecked() ? -1 : 0;
+}
+
 void frmClientOptions::chkSounds_Click(int i) {
     PlaySounds_[static_cast<std::size_t>(i)] =
         chkSounds[static_cast<std::size_t>(i)]->isChecked() ? -1 : 0;
@@ -57,6 +62,15 @@ void frmClientOptions::btnChange_Click(int i) {
     }
     SampleColor_[static_cast<std::size_t>(i)] = ValueFromColour(*chosen);
     ShowSampleColour(i);
+}
+
+void frmClientOptions::btnBoardColour_Click(int i) {
+    const auto chosen = Dialogs_.ChooseColour(this, ColourFromValue(BoardColour(i)));
+    if (!chosen || !chosen->isValid()) {
+        return;
+    }
+    BoardColour_[static_cast<std::size_t>(i)] = ValueFromColour(*chosen);
+    ShowBoardColour(i);
 }
 
 void frmClientOptions::btnChangeFont_Click(int i) {
@@ -107,7 +121,7 @@ void frmClientOptions::btnChangePic_Click(Side side, int i) {
     const auto slot = static_cast<std::size_t>(i);
     const auto chosen =
         AskForFile(QStringLiteral("Specify Picture File"),
-                   QStringLiteral("BMP files (*.BMP *.bmp)"), StartFolder(), pictures[slot]);
+                   QStringLiteral("BMP files (*.BMP *.bmp)"), SchemeFolder(), pictures[slot]);
     if (!chosen) {
         return;
     }

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
 
@@ -90,6 +91,21 @@ void frmClientOptions::BuildWindow() {
     BuildChatPage(fraOptions[1]);
     BuildSoundPage(fraOptions[2]);
     BuildPicturePage(fraOptions[3]);
+    // Beside the Piece Picture page, below OK and Cancel.
+    lblSchemes = new QLabel(QStringLiteral("&Schemes"), this);
+    lblSchemes->setObjectName(QStringLiteral("lblSchemes"));
+    PlaceTwips(lblSchemes, 5280, 1260, 1215, 255);
+    lstSchemes = new QListWidget(this);
+    lstSchemes->setObjectName(QStringLiteral("lstSchemes"));
+    lstSchemes->setAccessibleName(QStringLiteral("Schemes"));
+    lblSchemes->setBuddy(lstSchemes);
+    PlaceTwips(lstSchemes, 5280, 1560, 1215, 3630);
+    lblSchemes->hide();
+    lstSchemes->hide();
+    connect(lstSchemes, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { ApplyScheme(item->data(Qt::UserRole).toString()); });
+    connect(lstSchemes, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { ApplyScheme(item->data(Qt::UserRole).toString()); });
 
     WidenCaptions();
 
@@ -128,6 +144,33 @@ void frmClientOptions::BuildPlayPage(QGroupBox* frame) {
         PlaceTwips(box, 180, 360 + 300 * i, 4095, 255);
         connect(box, &QCheckBox::clicked, this, [this, i] { chkPlayOptions_Click(i); });
         chkPlayOptions[static_cast<std::size_t>(i)] = box;
+    }
+    const char* const more[4] = {"Offer To Save A Game Before It Is Replaced",
+                                 "Show A Dialog At The End Of A Game", "Outline The Last Move",
+                                 "See-Through Zones With Patterns"};
+    for (int i = 0; i < 4; ++i) {
+        auto* box = new QCheckBox(QString::fromLatin1(more[i]), frame);
+        box->setObjectName(Indexed("chkMoreOptions", i));
+        PlaceTwips(box, 180, 1860 + 300 * i, 4095, 255);
+        connect(box, &QCheckBox::clicked, this, [this, i] { chkMoreOptions_Click(i); });
+        chkMoreOptions[static_cast<std::size_t>(i)] = box;
+    }
+    // The square colours kept in [BoardBlack] and [BoardWhite].
+    const char* const squares[2] = {"Colour of the dark squares", "Colour of the light squares"};
+    for (int i = 0; i < 2; ++i) {
+        const int top = 3180 + 660 * i;
+        auto* label = new QLabel(QString::fromLatin1(squares[i]), frame);
+        label->setObjectName(Indexed("lblBoardColour", i));
+        PlaceTwips(label, 180, top, 4755, 240);
+        QLineEdit* box = MakeShowBox(frame, Indexed("txtBoardColour", i));
+        PlaceTwips(box, 180, top + 240, 3375, 375);
+        txtBoardColour[static_cast<std::size_t>(i)] = box;
+        QPushButton* button =
+            MakeButton(frame, Indexed("btnBoardColour", i), QStringLiteral("Change"));
+        PlaceTwips(button, 3660, top + 240, 1215, 375);
+        button->setAccessibleName(QString::fromLatin1(squares[i]));
+        connect(button, &QPushButton::clicked, this, [this, i] { btnBoardColour_Click(i); });
+        btnBoardColour[static_cast<std::size_t>(i)] = button;
     }
 }
 

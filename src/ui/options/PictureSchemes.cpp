@@ -9,8 +9,11 @@
 #include "ui/Text.h"
 #include "ui/options/OptionValues.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QStandardPaths>
 
 namespace dorvash {
 
@@ -93,11 +96,15 @@ bool frmClientOptions::PictureSchemeWrite(std::string* error) {
 void frmClientOptions::btnChangePictureScheme_Click() {
     const auto chosen = AskForFile(QStringLiteral("Specify Picture Scheme"),
                                    QStringLiteral("Dorvash PicScheme files (*.DPS *.dps)"),
-                                   StartFolder(), PictureScheme_);
+                                   SchemeFolder(), PictureScheme_);
     if (!chosen) {
         return;
     }
     const QString path = *chosen;
+    ApplyScheme(path);
+}
+
+void frmClientOptions::ApplyScheme(const QString& path) {
     if (!QFileInfo(path).isFile()) {
         PictureScheme_ = kNoScheme;
         ShowPictureScheme();
@@ -117,6 +124,28 @@ void frmClientOptions::btnChangePictureScheme_Click() {
     ShowPictures();
 }
 
+void frmClientOptions::ListSchemes() {
+    lstSchemes->clear();
+    QStringList folders{PathQs(AppDir_) + QStringLiteral("schemes")};
+    const QString user = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                         QStringLiteral("/dorvash/schemes");
+    if (QFileInfo(user).canonicalFilePath() != QFileInfo(folders[0]).canonicalFilePath()) {
+        folders.append(user);
+    }
+    for (const QString& folder : folders) {
+        const QDir dir(folder);
+        for (const QFileInfo& file :
+             dir.entryInfoList({QStringLiteral("*.dps"), QStringLiteral("*.DPS")}, QDir::Files,
+                               QDir::Name | QDir::IgnoreCase)) {
+            QString name = file.completeBaseName();
+            name[0] = name[0].toUpper();
+            auto* item = new QListWidgetItem(name, lstSchemes);
+            item->setData(Qt::UserRole, file.absoluteFilePath());
+            item->setToolTip(file.absoluteFilePath());
+        }
+    }
+}
+
 void frmClientOptions::btnClearScheme_Click() {
     PictureScheme_ = kNoScheme;
     ShowPictureScheme();
@@ -127,7 +156,7 @@ void frmClientOptions::btnSavePictureScheme_Click() {
     DialogService::FileRequest request;
     request.Title = QStringLiteral("Save Picture Scheme As");
     request.Filter = QStringLiteral("Dorvash PicScheme (*.DPS *.dps);;All Files (*)");
-    request.Directory = StartFolder();
+    request.Directory = SchemeFolder();
     request.FileName = current == kNoScheme ? QString() : PathQs(current);
     const auto chosen = Dialogs_.SaveFile(this, request);
     if (!chosen) {

@@ -6,10 +6,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFont>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPalette>
 #include <QPushButton>
 
@@ -66,6 +68,19 @@ std::int32_t frmClientOptions::SampleColor(int i) const {
 void frmClientOptions::SetSampleColor(int i, std::int32_t colour) {
     SetSlot(SampleColor_, i, colour);
 }
+std::int16_t frmClientOptions::MoreOptions(int i) const {
+    return SlotValue(MoreOptions_, i);
+}
+void frmClientOptions::SetMoreOptions(int i, std::int16_t flag) {
+    SetSlot(MoreOptions_, i, flag);
+}
+std::int32_t frmClientOptions::BoardColour(int i) const {
+    return SlotValue(BoardColour_, i);
+}
+void frmClientOptions::SetBoardColour(int i, std::int32_t colour) {
+    SetSlot(BoardColour_, i, colour);
+}
+
 std::int16_t frmClientOptions::PlayOptions(int i) const {
     return SlotValue(PlayOptions_, i);
 }
@@ -110,6 +125,13 @@ void frmClientOptions::Form_Load() {
         const QSignalBlocker quiet(chkSounds[0]);
         chkSounds[0]->setChecked(PlaySounds_[0] == -1);
     }
+    for (int i = 0; i < 4; ++i) {
+        const QSignalBlocker quiet(chkMoreOptions[i]);
+        chkMoreOptions[i]->setChecked(MoreOptions_[i] == -1);
+    }
+    for (int i = 0; i < 2; ++i) {
+        ShowBoardColour(i);
+    }
     for (int i = 0; i < 3; ++i) {
         ShowSound(i);
         ShowSampleFont(i);
@@ -120,6 +142,7 @@ void frmClientOptions::Form_Load() {
     }
     ShowPictureScheme();
     ShowPictures();
+    ListSchemes();
     // A dialog loaded again may still show another page.
     for (QGroupBox* frame : fraOptions) {
         frame->hide();
@@ -143,6 +166,8 @@ void frmClientOptions::cmbOptions_Click() {
     CurrentPage_ = page;
     frame->setEnabled(true);
     frame->show();
+    lblSchemes->setVisible(page == 3);
+    lstSchemes->setVisible(page == 3);
 }
 
 void frmClientOptions::ShowSampleFont(int i) {
@@ -178,6 +203,13 @@ void frmClientOptions::ShowSampleColour(int j) {
     box->setPalette(palette);
 }
 
+void frmClientOptions::ShowBoardColour(int i) {
+    QLineEdit* box = txtBoardColour[static_cast<std::size_t>(i)];
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, ColourFromValue(BoardColour_[static_cast<std::size_t>(i)]));
+    box->setPalette(palette);
+}
+
 void frmClientOptions::ShowSound(int i) {
     const std::string& sound = Sounds_[static_cast<std::size_t>(i)];
     ShowPath(txtSound[static_cast<std::size_t>(i)],
@@ -199,6 +231,11 @@ void frmClientOptions::ShowPath(QLineEdit* box, const QString& text) {
     box->setText(text);
     box->setCursorPosition(0);
     box->setToolTip(text);
+}
+
+QString frmClientOptions::SchemeFolder() const {
+    const QString schemes = PathQs(AppDir_) + QStringLiteral("schemes");
+    return QFileInfo(schemes).isDir() ? schemes : StartFolder();
 }
 
 QString frmClientOptions::StartFolder() const {

@@ -17,6 +17,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 
 namespace dorvash {
@@ -51,6 +52,13 @@ public:
     // Play slots: 0 AnimateMoves, 1 GridLabels, 2 ZOCRight, 3 History, 4 AutoSaveLog.
     std::int16_t PlayOptions(int i) const;
     void SetPlayOptions(int i, std::int16_t flag);
+    // Beyond the five play options: slot 0 AskToSaveGame, 1 GameEndDialog, 2 LastMoveOutline,
+    // 3 SeeThroughZones.
+    std::int16_t MoreOptions(int i) const;
+    void SetMoreOptions(int i, std::int16_t flag);
+    // The board's square colours as R + 256 G + 65536 B: slot 0 dark, 1 light.
+    std::int32_t BoardColour(int i) const;
+    void SetBoardColour(int i, std::int32_t colour);
     // Slot 0: UseNewUserSound.
     std::int16_t PlaySounds(int i) const;
     void SetPlaySounds(int i, std::int16_t flag);
@@ -76,6 +84,9 @@ public:
     std::array<QGroupBox*, 4> fraOptions{};
     std::array<QLabel*, 16> Label1{};
     std::array<QCheckBox*, 5> chkPlayOptions{};
+    std::array<QCheckBox*, 4> chkMoreOptions{};
+    std::array<QLineEdit*, 2> txtBoardColour{};
+    std::array<QPushButton*, 2> btnBoardColour{};
     std::array<QLineEdit*, 3> txtSampleFont{};
     std::array<QPushButton*, 3> btnChangeFont{};
     std::array<QLineEdit*, 4> txtSample{};
@@ -88,6 +99,10 @@ public:
     QPushButton* btnChangePictureScheme = nullptr;
     QPushButton* btnClearScheme = nullptr;
     QPushButton* btnSavePictureScheme = nullptr;
+    // The schemes found in schemes/ of the program folder and of the per-user folder, shown
+    // beside the Piece Picture page; a click applies one.
+    QLabel* lblSchemes = nullptr;
+    QListWidget* lstSchemes = nullptr;
     // Slots 1..3 are used, as for the pictures.
     std::array<QLineEdit*, 4> txtBluePicture{};
     std::array<QPushButton*, 4> btnChangeBluePic{};
@@ -113,6 +128,9 @@ private:
     void cmbOptions_Click();
     void chkPlayOptions_Click(int i);
     void chkSounds_Click(int i);
+    void chkMoreOptions_Click(int i);
+    void btnBoardColour_Click(int i);
+    void ShowBoardColour(int i);
     void btnChange_Click(int i);
     void btnChangeFont_Click(int i);
     void btnChangeSound_Click(int i);
@@ -134,6 +152,12 @@ private:
     static void ShowPath(QLineEdit* box, const QString& text);
     // The program directory without its final "/", where the file dialogs start.
     QString StartFolder() const;
+    // Its schemes/ folder when there is one, where the scheme and picture dialogs start.
+    QString SchemeFolder() const;
+    // Fills lstSchemes from the scheme folders.
+    void ListSchemes();
+    // Reads the scheme file into the dialog, or says why it cannot.
+    void ApplyScheme(const QString& path);
     // Asks for the file behind a sound, picture or scheme button: the chosen path trimmed, or
     // nullopt when cancelled. A name that is not there is allowed: it clears the entry.
     std::optional<QString> AskForFile(const QString& title, const QString& filter,
@@ -150,6 +174,8 @@ private:
     std::array<std::int32_t, 4> SampleColor_{};
     std::array<std::int16_t, 5> PlayOptions_{};
     std::array<std::int16_t, 1> PlaySounds_{};
+    std::array<std::int16_t, 4> MoreOptions_{};
+    std::array<std::int32_t, 2> BoardColour_{};
     std::array<std::string, 3> Sounds_{};
     std::string PictureScheme_ = "[none]";
     std::array<std::string, 4> BluePics_{"", "[none]", "[none]", "[none]"};

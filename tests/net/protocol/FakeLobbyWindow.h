@@ -23,6 +23,9 @@ public:
 
     // Answers.
     std::deque<bool> YesNoAnswers;
+    // Whether an accepted invitation may replace the game on the board; counted when asked.
+    bool ReplaceAnswer = true;
+    int ReplaceAsked = 0;
     std::string TextAnswer;
     std::set<std::string> ExistingFiles;
 
@@ -87,6 +90,10 @@ public:
     void ShowMessageBox(const std::string& text, const std::string& title,
                         MessageIcon icon) override {
         Boxes.push_back({text, title, icon});
+    }
+    bool MayReplaceGame() override {
+        ++ReplaceAsked;
+        return ReplaceAnswer;
     }
     bool AskYesNo(const std::string& text, const std::string& title) override {
         Questions.push_back(title + ": " + text);

@@ -262,6 +262,21 @@ TEST_F(LobbyFixture, AcceptingInvitationStartsNewGameAsRed) {
     EXPECT_EQ(ActionsMenuFor(game).Swap, true);
 }
 
+// Accepting, then keeping the game on the board (the save question was cancelled), turns
+// the invitation down and leaves the game alone.
+TEST_F(LobbyFixture, AcceptedInvitationThatMayNotReplaceTheGameIsTurnedDown) {
+    game.History = {"1. B P 3G-3F"};
+    window.YesNoAnswers = {true};
+    window.ReplaceAnswer = false;
+    Receive("{S}invite(Ann,Bob)");
+    EXPECT_EQ(window.ReplaceAsked, 1);
+    EXPECT_EQ(window.Log, (Strings{"send refuse(Bob, Ann has turned down your invitation.)",
+                                   "sys You have refused the invitation from Bob"}));
+    EXPECT_EQ(game.History, (Strings{"1. B P 3G-3F"}));
+    EXPECT_FALSE(game.InGame);
+    EXPECT_EQ(lobby.InviteState, kInviteIdle);
+}
+
 TEST_F(LobbyFixture, DecliningInvitationStaysIdle) {
     window.YesNoAnswers = {false};
     Receive("{S}invite(Ann,Bob)");

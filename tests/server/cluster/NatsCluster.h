@@ -1,0 +1,41 @@
+#pragma once
+// Real nats-server processes with JetStream, clustered on 127.0.0.1 with ports they pick
+// themselves, their store in a temporary folder; all stopped and removed at the end.
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace dorvash::cluster::test {
+
+class NatsCluster {
+public:
+    // Whether nats-server can be run here.
+    static bool Available();
+
+    // Starts `nodes` servers and waits (bounded) until JetStream keeps three replicas.
+    explicit NatsCluster(int nodes = 3);
+    ~NatsCluster();
+    NatsCluster(const NatsCluster&) = delete;
+    NatsCluster& operator=(const NatsCluster&) = delete;
+
+    const std::string& Url(int node) const { return nodes_[node].Url; }
+    std::vector<std::string> Urls() const;
+    // All URLs, comma-separated, as --cluster takes them.
+    std::string UrlList() const;
+    // kill -9 of one server.
+    void Kill(int node);
+
+private:
+    struct Node {
+        pid_t Pid = -1;
+        std::string Url;
+    };
+    Node Start(int index, const std::string& listen);
+
+    std::string dir_;
+    std::vector<std::string> routes_;
+    std::vector<Node> nodes_;
+};
+
+} // namespace dorvash::cluster::test

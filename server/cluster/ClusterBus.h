@@ -26,6 +26,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Another running server already holds this node's name: waiting does not help.
+class NodeNameInUse : public ClusterError {
+public:
+    using ClusterError::ClusterError;
+};
+
 struct BusOptions {
     std::vector<std::string> Urls;
     // Shown by the NATS server for this connection.

@@ -1,19 +1,45 @@
 #include "ClusterNode.h"
 
+#include <chrono>
+#include <thread>
+
 namespace dorvash::cluster {
 
 namespace {
 
 // Three copies of the cluster's state, so that it outlives one NATS node.
 constexpr int kReplicas = 3;
+constexpr std::chrono::seconds kJoinPatience{10};
 
 } // namespace
 
 ClusterNode::ClusterNode(const ClusterSettings& settings,
                          std::function<void(const std::string&)> notice)
     : self_(NewNodeId(settings.NodeName)), notice_(std::move(notice)) {
+    // No NATS server answering is an operator's mistake and is said at once.
     bus_ = std::make_unique<ClusterBus>(BusOptions{settings.Urls, "dorvash " + settings.NodeName,
                                                    std::chrono::milliseconds(1000), notice_});
+    // JetStream that is still electing its leaders (a cluster started together with its
+    // servers, or a busy machine) refuses for a moment: wait that out.
+    const auto deadline = std::chrono::steady_clock::now() + kJoinPatience;
+    for (;;) {
+        try {
+            Join(settings);
+            return;
+        } catch (const NodeNameInUse&) {
+            throw;
+        } catch (const ClusterError& error) {
+            members_.reset();
+            if (std::chrono::steady_clock::now() >= deadline) {
+                throw;
+            }
+            notice_(std::string("cluster not ready (") + error.what() + "), trying again");
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+    }
+}
+
+void ClusterNode::Join(const ClusterSettings& settings) {
     nodesBucket_ = Open(MembershipBucket(settings.Membership, kReplicas));
     namesBucket_ = Open(NickBucket(kReplicas));
     members_ = std::make_unique<NodeMembership>(

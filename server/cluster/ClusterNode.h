@@ -36,6 +36,7 @@ public:
     ClusterBus& Bus() { return *bus_; }
 
 private:
+    void Join(const ClusterSettings& settings);
     std::unique_ptr<KvBucket> Open(const BucketConfig& wanted);
 
     NodeId self_;

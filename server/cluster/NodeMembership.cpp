@@ -94,7 +94,7 @@ void NodeMembership::RefuseNameInUse() {
     std::this_thread::sleep_for(settings_.Heartbeat + settings_.Heartbeat / 2);
     const std::optional<KvRecord> after = bucket_.Last(key_);
     if (after && !after->Deleted && after->Revision != before->Revision) {
-        throw ClusterError("node name " + self_.Name + " is in use by another server");
+        throw NodeNameInUse("node name " + self_.Name + " is in use by another server");
     }
 }
 

@@ -122,7 +122,9 @@ ServerProcess::ServerProcess(const std::vector<std::string>& extraOptions) : log
     close(out);
     const std::string prefix = "listening on 127.0.0.1:";
     if (line.rfind(prefix, 0) != 0 || line.back() != '\n') {
-        throw std::runtime_error("no listening line, got: " + line);
+        WaitForExit(pid_, 1000ms);
+        throw std::runtime_error("no listening line, got: " + line + "\nlog:\n" +
+                                 ReadFile(logPath_));
     }
     listeningLine_ = line.substr(0, line.size() - 1);
     port_ = static_cast<unsigned short>(std::stoi(listeningLine_.substr(prefix.size())));

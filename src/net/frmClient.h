@@ -171,6 +171,7 @@ private:
     void AsyncSocket1_Read(const std::string& text);
     // --- Connection trouble (frmClientConnection.cpp)
     void CreateReconnect();
+    void ShowReconnectBar(bool shown);
     void StartConnecting();
     void AsyncSocket1_Close();
     void ConnectionFailed(const std::string& reason);

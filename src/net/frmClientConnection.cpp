@@ -23,7 +23,7 @@ void frmClient::CreateReconnect() {
     statusBar()->setSizeGripEnabled(false);
     statusBar()->hide();
     connect(&reconnect_, &ReconnectSchedule::Countdown, this, [this](int seconds) {
-        statusBar()->show();
+        ShowReconnectBar(true);
         Reconnecting->Show(seconds);
     });
     connect(&reconnect_, &ReconnectSchedule::TryNow, this, &frmClient::TryAgainNow);
@@ -33,6 +33,17 @@ void frmClient::CreateReconnect() {
         AsyncSocket1.Close();
         EndReconnecting();
     });
+}
+
+void frmClient::ShowReconnectBar(bool shown) {
+    if (statusBar()->isHidden() != shown) {
+        return;
+    }
+    // The window grows by the bar and shrinks back, so the controls keep the room they had;
+    // the resize also lays them out again.
+    const int bar = statusBar()->sizeHint().height();
+    statusBar()->setVisible(shown);
+    resize(width(), height() + (shown ? bar : -bar));
 }
 
 void frmClient::StartConnecting() {
@@ -88,7 +99,7 @@ void frmClient::AsyncSocket1_Close() {
     }
     reconnect_.Stop();
     Reconnecting->Hide();
-    statusBar()->hide();
+    ShowReconnectBar(false);
     // The window used to close here, and the conversation went with it.
     WriteTranscript(kDisconnected, true);
     WriteTranscript(kOfferReconnect, true);
@@ -99,7 +110,7 @@ void frmClient::SeatResumed(bool) {
     // Back in the game, or (refused) in the lobby as a new user: either way connected.
     reconnect_.Stop();
     Reconnecting->Hide();
-    statusBar()->hide();
+    ShowReconnectBar(false);
 }
 
 void frmClient::TryAgainNow() {
@@ -112,7 +123,7 @@ void frmClient::TryAgainNow() {
 
 void frmClient::EndReconnecting() {
     Reconnecting->Hide();
-    statusBar()->hide();
+    ShowReconnectBar(false);
     conversation_.GiveUpSeat();
     WriteTranscript(kDisconnected, true);
     WriteTranscript(kOfferReconnect, true);

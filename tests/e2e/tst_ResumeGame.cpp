@@ -183,17 +183,26 @@ private slots:
         Table t("30");
         QVERIFY(t.met);
         QVERIFY(t.Agree());
+        frmClient* client = t.ann.client();
+        const int heightBefore = client->height();
         t.proxy.Shut();
         t.proxy.Cut();
         QVERIFY(
             RunUntil({&t.ann, &t.bob}, [&] { return t.ann.client()->Reconnecting->IsShown(); }));
         QVERIFY(t.ann.client()->Reconnecting->lblReconnect->text().startsWith(
             "Connection lost. Reconnecting in "));
+        // The bar brings its own room: the chat line stays whole above it.
+        QVERIFY(RunUntil(
+            {&t.ann, &t.bob}, [&] { return client->height() > heightBefore; }, 1000));
+        QVERIFY2(client->centralWidget()->rect().contains(client->txtTX->geometry()),
+                 "the chat line is cut off by the bar");
         QVERIFY(t.ann.game.InGame);
         QTest::mouseClick(t.ann.client()->Reconnecting->cmdCancelReconnect, Qt::LeftButton);
         QVERIFY(!t.ann.game.InGame);
         QVERIFY(t.ann.client()->IsDead());
         QVERIFY(!t.ann.client()->Reconnecting->IsShown());
+        QVERIFY(RunUntil(
+            {&t.ann, &t.bob}, [&] { return client->height() == heightBefore; }, 1000));
         QCOMPARE(t.ann.dialogs.Boxes.size(), 0u);
     }
 };

@@ -142,6 +142,10 @@ void frmClient::Reconnect() {
 void frmClient::SetDead(bool dead) {
     dead_ = dead;
     mnuFileReconnect->setEnabled(dead);
+    if (dead) {
+        // The list was of a lobby this window has left; the next greeting fills it again.
+        ClearUsers();
+    }
 }
 
 } // namespace dorvash

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTimer>
 
@@ -177,6 +178,7 @@ private slots:
         f.State.InGame = true;
         f.State.OpponentNick = "Bob";
         QVERIFY(!f.Client->mnuFileReconnect->isEnabled());
+        f.Client->AddUser("Bob");
         server.Send("\xA9sys(bye)");
         server.Peer->disconnectFromHost();
         QTRY_VERIFY_WITH_TIMEOUT(f.Client->IsDead(), 5000);
@@ -187,6 +189,8 @@ private slots:
         QVERIFY(!f.State.InGame);
         QVERIFY(f.State.OpponentNick.empty());
         QVERIFY(f.Dialogs.Boxes.empty());
+        // Nobody is left to invite in a lobby the window has left.
+        QCOMPARE(f.Client->lstUsers->count(), 0);
         // File > Reconnect goes to the same server, and the greeting is answered afresh.
         QVERIFY(f.Client->mnuFileReconnect->isEnabled());
         server.Peer.clear();

@@ -185,7 +185,9 @@ void ComputerGameTest::computerAsRedAgainstScriptedBlueToTheEnd() {
     for (int move = 0; move < 300 && f.game.GameState != kStateGameOver; ++move) {
         const ai::Position before = PositionOf(f.game);
         if (f.game.CurPlayer == kRed) {
-            // The user may not play the computer's side.
+            // The user may not play the computer's side. The search is dropped first so
+            // that its answer cannot land before the click; the next pass starts it again.
+            c.Player().Cancel();
             const int redSquare = ai::ColumnOf(before.At[21]);
             f.Click(redSquare, ai::RowOf(before.At[21]));
             QCOMPARE(f.Message(), QStringLiteral("Not your turn."));

@@ -44,12 +44,4 @@ bool QueueReturn(Game& game, const Move& move) {
     return true;
 }
 
-void ClearInputQueues(Game& game) {
-    game.NetClickX.clear();
-    game.NetClickY.clear();
-    game.NetReturnKind.clear();
-    game.NetReturnSlot.clear();
-    game.NetReturnName.clear();
-}
-
 } // namespace dorvash::ai

@@ -16,7 +16,4 @@ void QueueClicks(Game& game, const Move& move);
 // holds no matching record.
 bool QueueReturn(Game& game, const Move& move);
 
-// Empties the five opponent input queues.
-void ClearInputQueues(Game& game);
-
 } // namespace dorvash::ai

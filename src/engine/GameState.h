@@ -119,6 +119,14 @@ struct Game {
     bool ComputerToMove() const { return ComputerSide != 0 && CurPlayer == ComputerSide; }
     // The side to move is not the user at this machine: a remote user or the computer.
     bool RemoteToMove() const { return OpponentToMove() || ComputerToMove(); }
+    // Drops every opponent click and return still waiting on the queues.
+    void ClearOpponentInput() {
+        NetClickX.clear();
+        NetClickY.clear();
+        NetReturnKind.clear();
+        NetReturnSlot.clear();
+        NetReturnName.clear();
+    }
     // The jail's last slot number (0 when empty).
     int JailCount() const { return static_cast<int>(Jail.size()) - 1; }
 

@@ -76,11 +76,7 @@ void Engine::InitGame() {
     host_.SetCaption("Dorvash");
     game_.ClickX = 0;
     game_.ClickY = 0;
-    game_.NetClickX.clear();
-    game_.NetClickY.clear();
-    game_.NetReturnKind.clear();
-    game_.NetReturnSlot.clear();
-    game_.NetReturnName.clear();
+    game_.ClearOpponentInput();
     game_.Jail.assign(1, PieceRec{});
     game_.Pieces.fill(PieceRec{});
     for (int16 i = 1; i <= 13; ++i) {

@@ -47,7 +47,7 @@ void ComputerPlayer::Cancel() {
     // Outside a network game the queues hold nothing but the computer's own input.
     Game& game = engine_.State();
     if (!game.IsNetworkGame()) {
-        ai::ClearInputQueues(game);
+        game.ClearOpponentInput();
     }
     // "Thinking..." or "No legal move" give way to the state's own status.
     thinking_ = false;

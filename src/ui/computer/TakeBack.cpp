@@ -70,11 +70,7 @@ bool TurnSnapshots::TakeBack(Engine& engine) {
     restored.ClickX = 0;
     restored.ClickY = 0;
     restored.SelPiece = 0;
-    restored.NetClickX.clear();
-    restored.NetClickY.clear();
-    restored.NetReturnKind.clear();
-    restored.NetReturnSlot.clear();
-    restored.NetReturnName.clear();
+    restored.ClearOpponentInput();
     game = std::move(restored);
 
     EngineHost& host = engine.Host();

@@ -382,7 +382,7 @@ std::uint64_t ClusterBus::OpenStream(const StreamConfig& config) {
 }
 
 std::unique_ptr<Subscription>
-ClusterBus::ReadStream(const StreamConfig& config,
+ClusterBus::ReadStream(const StreamConfig& config, std::uint64_t from,
                        std::function<void(const StreamMessage&)> onMessage) {
     auto handler = std::make_unique<Subscription::Handler>();
     handler->OnMessage = [onMessage = std::move(onMessage)](natsMsg* msg) {
@@ -400,7 +400,12 @@ ClusterBus::ReadStream(const StreamConfig& config,
     // An ordered consumer: no acknowledgements, and the client itself starts it again
     // after the last message seen when it breaks.
     options.Ordered = true;
-    options.Config.DeliverPolicy = js_DeliverAll;
+    if (from > 1) {
+        options.Config.DeliverPolicy = js_DeliverByStartSequence;
+        options.Config.OptStartSeq = from;
+    } else {
+        options.Config.DeliverPolicy = js_DeliverAll;
+    }
     natsSubscription* subscription = nullptr;
     jsErrCode code = static_cast<jsErrCode>(0);
     Check(js_Subscribe(&subscription, js_, config.Subject.c_str(), &Subscription::Handler::Deliver,

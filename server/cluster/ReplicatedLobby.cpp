@@ -100,6 +100,10 @@ void ReplicatedLobby::Beat(const std::string& name) {
         beating.Lost = false;
         log_.Write("lobby: node " + name + " is back");
     }
+    if (beating.Beat && now_ - *beating.Beat < kBeatSpacing) {
+        return;
+    }
+    beating.Beat = now_;
     for (auto& [other, node] : nodes_) {
         if (other != name && !node.Lost && ++node.Missed[name] >= kMissedBeats) {
             DropNode(other, node);

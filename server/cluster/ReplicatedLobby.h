@@ -14,9 +14,11 @@
 #include "Lobby.h"
 #include "LogEntry.h"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -25,6 +27,9 @@ namespace dorvash::cluster {
 using server::ConnectionId;
 
 inline constexpr int kMissedBeats = 3;
+// A node's heartbeats closer together than this in the log count as one: NATS holds a
+// node's writes while it reconnects and lets them go at once.
+inline constexpr std::chrono::milliseconds kBeatSpacing{500};
 
 class ReplicatedLobby : private server::LobbyOutput {
 public:
@@ -67,6 +72,8 @@ private:
         // Heartbeats of each other node since this one's last.
         std::map<std::string, int> Missed;
         bool Lost = false;
+        // The log time of its last heartbeat that counted.
+        std::optional<server::Clock::time_point> Beat;
     };
 
     void ApplyEntry(Node& node, const LogEntry& entry, std::uint64_t position);

@@ -10,6 +10,8 @@
 // connections there, as one server does when they drop. Counting the others' heartbeats
 // rather than time keeps a pause of the whole log (a NATS server electing a new leader)
 // from losing everyone. A node that finds itself taken for gone closes those connections.
+//
+// What the lobby logs is logged once in the cluster, by the node whose entry caused it.
 
 #include "Lobby.h"
 #include "LogEntry.h"
@@ -89,10 +91,13 @@ private:
     void HoldInput(ConnectionId id, server::Clock::duration wait) override;
     void Close(ConnectionId id, server::CloseMode mode, std::string_view reason) override;
     void WakeAt(server::Clock::time_point when) override;
+    std::string LogName(ConnectionId id) const override;
 
     const std::string self_;
     server::LobbyOutput& local_;
     server::EventLog& log_;
+    // The node's log, muted while another node's entry is applied.
+    server::EventLog lobbyLog_;
     const std::string secret_;
     server::Clock::time_point now_{};
     std::uint64_t position_ = 0;

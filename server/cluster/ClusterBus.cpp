@@ -256,6 +256,9 @@ ClusterBus::ClusterBus(BusOptions options) : options_(std::move(options)) {
         natsOptions_SetName(opts.get(), options_.Name.c_str());
     }
     natsOptions_SetTimeout(opts.get(), options_.RequestTimeout.count());
+    // Only the servers the operator named: a node cut off from them is cut off, rather than
+    // finding its way through addresses the cluster announces (which may be private to it).
+    natsOptions_SetIgnoreDiscoveredServers(opts.get(), true);
     // Keep trying for ever: a node outlives a NATS restart.
     natsOptions_SetMaxReconnect(opts.get(), -1);
     natsOptions_SetReconnectWait(opts.get(), 250);

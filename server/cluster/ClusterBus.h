@@ -39,6 +39,9 @@ public:
 void Patiently(const std::function<void()>& attempt, std::chrono::milliseconds patience,
                const std::function<void(const std::string&)>& notice);
 
+// `url` fit for a log: a user name and password in it become "***".
+std::string ShownUrl(std::string_view url);
+
 struct BusOptions {
     std::vector<std::string> Urls;
     // Shown by the NATS server for this connection.

@@ -191,6 +191,26 @@ TEST(ClusterCommandLine, AnUnreachableClusterIsAClearErrorNotAHang) {
     EXPECT_EQ(run.Output.find("listening on"), std::string::npos);
 }
 
+TEST(ClusterCommandLine, PasswordsInNatsAddressesAreNeverShown) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"nats://127.0.0.1:4222", "nats://127.0.0.1:4222"},
+        {"nats://dorvash:s3cret@10.0.0.1:4222", "nats://***@10.0.0.1:4222"},
+        {"tls://token@nats.example:4443", "tls://***@nats.example:4443"},
+        {"user:pw@host:4222", "***@host:4222"},
+        {"nats://host:4222/path@x", "nats://host:4222/path@x"},
+    };
+    for (const auto& [url, shown] : cases) {
+        EXPECT_EQ(ShownUrl(url), shown) << url;
+    }
+    // Nor when NATS cannot be reached.
+    const auto run = RunServer({"--config", "/dev/null", "--bind", "127.0.0.1", "--port", "0",
+                                "--cluster", "nats://dorvash:s3cret@127.0.0.1:1"});
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_NE(run.Errors.find("cannot connect to nats://***@127.0.0.1:1"), std::string::npos)
+        << run.Errors;
+    EXPECT_EQ(run.Errors.find("s3cret"), std::string::npos) << run.Errors;
+}
+
 TEST(ClusterCommandLine, AServerWithoutItsClusterModuleSaysSo) {
     // A copy of the server alone in a folder: neither beside it nor in ../lib/dorvash.
     const std::filesystem::path folder =

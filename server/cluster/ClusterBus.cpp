@@ -394,6 +394,15 @@ std::uint64_t ClusterBus::OpenStream(const StreamConfig& config) {
     return last;
 }
 
+void ClusterBus::PurgeBefore(const StreamConfig& config, std::uint64_t position) {
+    jsOptions options;
+    jsOptions_Init(&options);
+    options.Stream.Purge.Sequence = position;
+    jsErrCode code = static_cast<jsErrCode>(0);
+    Check(js_PurgeStream(js_, config.Name.c_str(), &options, &code),
+          "emptying stream " + config.Name);
+}
+
 std::unique_ptr<Subscription>
 ClusterBus::ReadStream(const StreamConfig& config, std::uint64_t from,
                        std::function<void(const StreamMessage&)> onMessage) {

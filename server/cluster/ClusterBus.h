@@ -170,6 +170,8 @@ public:
     // Creates the stream when it does not exist yet; returns the position of its last
     // message (0 when empty).
     std::uint64_t OpenStream(const StreamConfig& config);
+    // Removes the stream's messages before `position`.
+    void PurgeBefore(const StreamConfig& config, std::uint64_t position);
     // Delivers the messages of the stream from position `from` (1: the first) on, in order,
     // to `onMessage` (on one NATS thread).
     std::unique_ptr<Subscription> ReadStream(const StreamConfig& config, std::uint64_t from,

@@ -64,8 +64,9 @@ bool LogShows(const ServerProcess& node, const std::string& text) {
 
 class MembershipTest : public ClusterTest {
 protected:
-    void Watch(int natsNode) {
-        bus_ = Connect({nats_->Url(natsNode)});
+    void Watch(int natsNode) { Watch(std::vector<std::string>{nats_->Url(natsNode)}); }
+    void Watch(std::vector<std::string> urls) {
+        bus_ = Connect(std::move(urls));
         bucket_ = bus_->OpenBucket(MembershipBucket(settings_, 3));
         members_ = std::make_unique<NodeMembership>(
             *bus_, *bucket_, NewNodeId("watcher"), settings_,
@@ -119,7 +120,8 @@ TEST_F(MembershipTest, NodesAppearAndADeadNodeIsNoticedWithinFiveSeconds) {
 }
 
 TEST_F(MembershipTest, ANodeRidesOutTheDeathOfItsNatsServer) {
-    Watch(0);
+    // The watcher may be on the server that dies, too: it rides it out the same way.
+    Watch(nats_->Urls());
     auto alpha = StartNode("alpha", nats_->UrlList());
     ASSERT_TRUE(events_.WaitFor(Kind::Joined, "alpha", 5s));
     int victim = 0;

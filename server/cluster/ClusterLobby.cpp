@@ -151,7 +151,16 @@ ClusterLobby::ClusterLobby(asio::io_context& io, ClusterBus& bus, const std::str
         kJoinPatience, notice);
     copy_ = std::make_unique<ReplicatedLobby>(self_, server, terms.Limits, log, terms.Secret);
     feed_ = std::make_unique<ClusterFeed>(
-        self_, [&bus](const std::string& entry) { bus.Publish(kStreamSubject, entry); }, server);
+        self_, [&bus](const std::string& message) { bus.Publish(kStreamSubject, message); }, server,
+        FeedSettings{}, server::Clock::now,
+        [this] {
+            // After the other input that is ready now: one message for all of it.
+            asio::post(io_, [this, alive = alive_] {
+                if (*alive) {
+                    feed_->Flush();
+                }
+            });
+        });
     server.Divert(*feed_, copy_->Lobby());
     if (backlog_ > 0) {
         log.Write("reading the lobby log up to " + std::to_string(backlog_));
@@ -238,7 +247,7 @@ void ClusterLobby::Take(const std::string& entry, std::uint64_t position, std::i
     position_ = position;
     read_ = std::chrono::steady_clock::now();
     const ReplicatedLobbyResult result = TakeEntry(*copy_, *feed_, entry, position, writtenNs);
-    if (result.What == LogOutcome::Mark) {
+    if (result.Mark) {
         marked_ = position;
         if (result.Own) {
             {
@@ -274,7 +283,9 @@ void ClusterLobby::Mark() {
     }
     markWritten_ = now;
     try {
-        bus_.Publish(kStreamSubject, copy_->MarkEntry());
+        std::string message;
+        AddToMessage(message, copy_->MarkEntry());
+        bus_.Publish(kStreamSubject, message);
     } catch (const ClusterError&) {
         // The next one, then.
     }

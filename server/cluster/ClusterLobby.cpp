@@ -6,6 +6,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <vector>
 
 namespace dorvash::cluster {
@@ -114,14 +115,23 @@ std::optional<LobbyTerms> DecodeTerms(std::string_view text) {
     if (!command || !pending) {
         return std::nullopt;
     }
+    if (*command < 16 || *pending < 16 || *command > 1e12 || *pending > 1e12) {
+        return std::nullopt;
+    }
     terms.Limits.MaxCommandBytes = static_cast<std::size_t>(*command);
     terms.Limits.MaxPendingBytes = static_cast<std::size_t>(*pending);
     for (std::size_t i = 0; i < shared.size(); ++i) {
         const auto value = ReadNumber(fields[4 + i]);
-        if (!value) {
+        if (!value || !std::isfinite(*value) || *value < 0) {
             return std::nullopt;
         }
         *shared[i] = *value;
+    }
+    // What the options themselves refuse: no burst below one, no rate of nothing.
+    const server::ServerLimits& l = terms.Limits;
+    if (l.CommandBurst < 1 || l.ChatBurst < 1 || l.CommandsPerSecond <= 0 ||
+        l.ChatLinesPerSecond <= 0 || l.FloodSeconds <= 0) {
+        return std::nullopt;
     }
     return terms;
 }

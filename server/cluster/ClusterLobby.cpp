@@ -201,22 +201,29 @@ void ClusterLobby::RunReaders(std::unique_ptr<Subscription> reader) {
         const std::uint64_t from = std::exchange(readFrom_, 0);
         const std::uint64_t purge = std::exchange(purgeBefore_, 0);
         lock.unlock();
-        std::string line;
-        try {
-            if (from != 0) {
+        std::vector<std::string> lines;
+        if (from != 0) {
+            try {
                 std::unique_ptr<Subscription> fresh = NewReader(from);
                 reader = std::move(fresh);
-                line = "lobby log read again from " + std::to_string(from);
-            } else {
-                bus_.PurgeBefore(stream_, purge);
-                line = "lobby log emptied before " + std::to_string(purge);
+                lines.push_back("lobby log read again from " + std::to_string(from));
+            } catch (const ClusterError& error) {
+                lines.push_back(std::string("lobby log not readable: ") + error.what());
             }
-        } catch (const ClusterError& error) {
-            line = std::string("lobby log not readable: ") + error.what();
         }
-        asio::post(io_, [this, alive = alive_, line] {
-            if (*alive) {
-                log_.Write(line);
+        if (purge != 0) {
+            try {
+                bus_.PurgeBefore(stream_, purge);
+                lines.push_back("lobby log emptied before " + std::to_string(purge));
+            } catch (const ClusterError& error) {
+                lines.push_back(std::string("lobby log not emptied: ") + error.what());
+            }
+        }
+        asio::post(io_, [this, alive = alive_, lines] {
+            for (const std::string& line : lines) {
+                if (*alive) {
+                    log_.Write(line);
+                }
             }
         });
         lock.lock();

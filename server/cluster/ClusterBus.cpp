@@ -425,6 +425,9 @@ ClusterBus::ReadStream(const StreamConfig& config, std::uint64_t from,
     // An ordered consumer: no acknowledgements, and the client itself starts it again
     // after the last message seen when it breaks.
     options.Ordered = true;
+    // The client starts the consumer again once two of its heartbeats are missed: after a
+    // NATS server's death that should take seconds, not the default's tens of seconds.
+    options.Config.Heartbeat = std::chrono::nanoseconds(std::chrono::seconds(1)).count();
     if (from > 1) {
         options.Config.DeliverPolicy = js_DeliverByStartSequence;
         options.Config.OptStartSeq = from;

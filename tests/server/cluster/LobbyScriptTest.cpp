@@ -1,6 +1,6 @@
 // One scripted lobby session, on one plain server and on three cluster nodes: every client
 // of the cluster must get the same lines, in the same order, as it does on one server.
-#include "ClusterLobby.h"
+#include "LobbyNodes.h"
 #include "ShortGame.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // Pairs of clients on different nodes claim the same name at the same moment: each name is
 // given once, whatever the case, and every client sees the same users list.
-#include "ClusterLobby.h"
+#include "LobbyNodes.h"
 
 #include <algorithm>
 #include <cctype>

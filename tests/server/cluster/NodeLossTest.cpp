@@ -1,6 +1,6 @@
 // The cluster losing a part: a lobby node killed in the middle of a kept game, a NATS server
 // killed while the lobby chats, a node cut off from NATS and coming back.
-#include "ClusterLobby.h"
+#include "LobbyNodes.h"
 #include "NodeProxy.h"
 #include "ShortGame.h"
 

@@ -1,6 +1,6 @@
 #include "ShortGame.h"
 
-#include "ClusterLobby.h"
+#include "LobbyNodes.h"
 #include "engine/Engine.h"
 #include "net/protocol/GameMessages.h"
 #include "support/FakeEngineHost.h"

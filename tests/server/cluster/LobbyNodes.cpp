@@ -1,4 +1,4 @@
-#include "ClusterLobby.h"
+#include "LobbyNodes.h"
 
 #include <algorithm>
 

@@ -108,41 +108,93 @@ std::vector<std::string> KeptBoardOf(TestClient& player) {
     return KeptBoardIn(player.Sync(), player.Nick());
 }
 
-TEST_F(NodeLoss, KeptGameOfAKilledNodeIsFinishedOnTheOthers) {
-    // Red picks its Pawn, and the node dies before Red places it.
-    constexpr std::size_t kClicksBefore = 3;
-    std::vector<std::string> boardAtKill[2], boardAtEnd[2];
-    {
-        // The same clicks on one server, uninterrupted.
-        OneServer one(kKeeping);
-        auto ann = Arrive(one.Port(0), "Ann");
-        auto bob = Arrive(one.Port(0), "Bob");
-        StartShortGame(*ann, *bob);
-        PlayClicks(*ann, *bob, 0, kClicksBefore);
-        boardAtKill[0] = KeptBoardOf(*ann);
-        boardAtKill[1] = KeptBoardOf(*bob);
-        PlayClicks(*ann, *bob, kClicksBefore, std::size(kShortGameClicks));
-        boardAtEnd[0] = KeptBoardOf(*ann);
-        boardAtEnd[1] = KeptBoardOf(*bob);
-        ASSERT_FALSE(boardAtKill[0].empty());
-        ASSERT_NE(boardAtKill[0], boardAtEnd[0]);
-        ASSERT_EQ(boardAtKill[1].back(), "M(6, 3)") << "the pick comes after the board";
+// `player` gets its kept board again, then the notice that `back` is back.
+void ExpectBoardAndReturn(TestClient& player, const std::string& back,
+                          const std::vector<std::string>& board) {
+    std::string seen;
+    EXPECT_TRUE(player.Expect(Cmd("sys(" + back + " is back.)"), &seen)) << player.Nick();
+    EXPECT_EQ(KeptBoardIn(seen, player.Nick()), board) << player.Nick();
+}
+
+// The program of `nick` takes its seat back with `token`, on whichever node `port` leads
+// to, and hears the name of its opponent, its kept board and its return.
+std::unique_ptr<TestClient> ComeBack(unsigned short port, const std::string& nick,
+                                     const std::string& token, const std::string& opponent,
+                                     const std::vector<std::string>& board) {
+    auto player = Arrive(port, nick, token);
+    std::string greeting;
+    EXPECT_TRUE(player->Expect(Cmd("resumed(" + opponent + ")"), &greeting)) << nick;
+    ExpectBoardAndReturn(*player, nick, board);
+    return player;
+}
+
+// Red picks its Pawn, and the node dies before Red places it.
+constexpr std::size_t kClicksBeforeKill = 3;
+
+// Each seat's kept board after the first clicks and at the end, on one server that had the
+// same clicks without a break.
+struct ReferenceBoards {
+    std::vector<std::string> AtKill[2];
+    std::vector<std::string> AtEnd[2];
+};
+
+void PlayOnOneServer(ReferenceBoards& boards) {
+    OneServer one(kKeeping);
+    auto ann = Arrive(one.Port(0), "Ann");
+    auto bob = Arrive(one.Port(0), "Bob");
+    StartShortGame(*ann, *bob);
+    PlayClicks(*ann, *bob, 0, kClicksBeforeKill);
+    boards.AtKill[0] = KeptBoardOf(*ann);
+    boards.AtKill[1] = KeptBoardOf(*bob);
+    PlayClicks(*ann, *bob, kClicksBeforeKill, std::size(kShortGameClicks));
+    boards.AtEnd[0] = KeptBoardOf(*ann);
+    boards.AtEnd[1] = KeptBoardOf(*bob);
+    ASSERT_FALSE(boards.AtKill[0].empty());
+    ASSERT_NE(boards.AtKill[0], boards.AtEnd[0]);
+    ASSERT_EQ(boards.AtKill[1].back(), "M(6, 3)") << "the pick comes after the board";
+}
+
+// A cluster behind a balancer, to kill n0 of, and the boards the game has on one server.
+class KilledNode : public NodeLoss {
+protected:
+    void SetUp() override {
+        NodeLoss::SetUp();
+        if (IsSkipped()) {
+            return;
+        }
+        ASSERT_NO_FATAL_FAILURE(PlayOnOneServer(reference));
+        cluster = std::make_unique<ClusterLobby>(kKeeping);
+        balancer = std::make_unique<NodeProxy>(
+            std::vector{cluster->Port(0), cluster->Port(1), cluster->Port(2)});
+    }
+    void TearDown() override {
+        if (HasFailure() && cluster) {
+            ADD_FAILURE() << cluster->Logs();
+        }
+    }
+    // kill -9 of n0; when it was.
+    SteadyClock::time_point KillNodeZero() {
+        cluster->Node(0).Signal(SIGKILL);
+        return SteadyClock::now();
     }
 
-    ClusterLobby cluster(kKeeping);
-    NodeProxy balancer({cluster.Port(0), cluster.Port(1), cluster.Port(2)});
-    auto ann = Arrive(balancer.Port(), "Ann");
-    auto cleo = Arrive(balancer.Port(), "Cleo");
-    auto dan = Arrive(balancer.Port(), "Dan");
-    auto bob = Arrive(balancer.Port(), "Bob");
-    // Eve has no seat to wait for: her going shows that n0 is taken for gone.
-    auto eve = Arrive(cluster.Port(0), "Eve");
-    ASSERT_EQ(balancer.Routes(), (std::vector<int>{0, 1, 2, 0})) << "Ann and Bob on n0";
-    const auto [annToken, bobToken] = StartShortGame(*ann, *bob);
-    PlayClicks(*ann, *bob, 0, kClicksBefore);
+    ReferenceBoards reference;
+    std::unique_ptr<ClusterLobby> cluster;
+    std::unique_ptr<NodeProxy> balancer;
+};
 
-    cluster.Node(0).Signal(SIGKILL);
-    const auto killed = SteadyClock::now();
+TEST_F(KilledNode, KeptGameOfBothPlayersIsFinishedOnTheOthers) {
+    auto ann = Arrive(balancer->Port(), "Ann");
+    auto cleo = Arrive(balancer->Port(), "Cleo");
+    auto dan = Arrive(balancer->Port(), "Dan");
+    auto bob = Arrive(balancer->Port(), "Bob");
+    // Eve has no seat to wait for: her going shows that n0 is taken for gone.
+    auto eve = Arrive(cluster->Port(0), "Eve");
+    ASSERT_EQ(balancer->Routes(), (std::vector<int>{0, 1, 2, 0})) << "Ann and Bob on n0";
+    const auto [annToken, bobToken] = StartShortGame(*ann, *bob);
+    PlayClicks(*ann, *bob, 0, kClicksBeforeKill);
+
+    const auto killed = KillNodeZero();
     for (TestClient* watcher : {cleo.get(), dan.get()}) {
         EXPECT_TRUE(watcher->Expect(Cmd("removenick(Eve)"), nullptr, Until(killed + kGoneWithin)))
             << watcher->Nick();
@@ -151,29 +203,38 @@ TEST_F(NodeLoss, KeptGameOfAKilledNodeIsFinishedOnTheOthers) {
     EXPECT_TRUE(bob->ExpectClosed());
 
     // Both come back through the balancer, on n1 and n2, and find the game where it was.
-    auto annBack = Arrive(balancer.Port(), "Ann", annToken);
-    std::string annGreeting;
-    ASSERT_TRUE(annBack->Expect(Cmd("sys(Ann is back.)"), &annGreeting)) << cluster.Logs();
-    EXPECT_NE(annGreeting.find(Cmd("resumed(Bob)")), std::string::npos) << annGreeting;
-    EXPECT_EQ(KeptBoardIn(annGreeting, "Ann"), boardAtKill[0]);
-    auto bobBack = Arrive(balancer.Port(), "Bob", bobToken);
-    std::string bobGreeting;
-    ASSERT_TRUE(bobBack->Expect(Cmd("sys(Bob is back.)"), &bobGreeting)) << cluster.Logs();
-    EXPECT_NE(bobGreeting.find(Cmd("resumed(Ann)")), std::string::npos) << bobGreeting;
-    EXPECT_EQ(KeptBoardIn(bobGreeting, "Bob"), boardAtKill[1]);
-    std::string annAgain;
-    ASSERT_TRUE(annBack->Expect(Cmd("sys(Bob is back.)"), &annAgain));
-    EXPECT_EQ(KeptBoardIn(annAgain, "Ann"), boardAtKill[0]);
-    EXPECT_EQ(balancer.Routes(), (std::vector<int>{0, 1, 2, 0, 1, 2}));
+    auto annBack = ComeBack(balancer->Port(), "Ann", annToken, "Bob", reference.AtKill[0]);
+    auto bobBack = ComeBack(balancer->Port(), "Bob", bobToken, "Ann", reference.AtKill[1]);
+    ExpectBoardAndReturn(*annBack, "Bob", reference.AtKill[0]);
+    EXPECT_EQ(balancer->Routes(), (std::vector<int>{0, 1, 2, 0, 1, 2}));
 
-    PlayClicks(*annBack, *bobBack, kClicksBefore, std::size(kShortGameClicks));
-    EXPECT_EQ(KeptBoardOf(*annBack), boardAtEnd[0]);
-    EXPECT_EQ(KeptBoardOf(*bobBack), boardAtEnd[1]);
+    PlayClicks(*annBack, *bobBack, kClicksBeforeKill, std::size(kShortGameClicks));
+    EXPECT_EQ(KeptBoardOf(*annBack), reference.AtEnd[0]);
+    EXPECT_EQ(KeptBoardOf(*bobBack), reference.AtEnd[1]);
     annBack->Send(kShortGameResult);
     EXPECT_TRUE(dan->Expect(Cmd(std::string("sys(") + kShortGameResult + ")")));
-    if (HasFailure()) {
-        ADD_FAILURE() << cluster.Logs();
-    }
+}
+
+TEST_F(KilledNode, PlayerComesBackToItsOpponentThroughAnother) {
+    auto ann = Arrive(balancer->Port(), "Ann");
+    auto bob = Arrive(balancer->Port(), "Bob");
+    ASSERT_EQ(balancer->Routes(), (std::vector<int>{0, 1})) << "Ann on n0, Bob on n1";
+    const std::string annToken = StartShortGame(*ann, *bob).first;
+    PlayClicks(*ann, *bob, 0, kClicksBeforeKill);
+
+    const auto killed = KillNodeZero();
+    EXPECT_TRUE(bob->Expect(Cmd("sys(Ann lost the connection; waiting up to 30 seconds.)"), nullptr,
+                            Until(killed + kGoneWithin)));
+    EXPECT_TRUE(ann->ExpectClosed());
+
+    // Ann comes back on n2; both boards are put right.
+    auto annBack = ComeBack(balancer->Port(), "Ann", annToken, "Bob", reference.AtKill[0]);
+    EXPECT_EQ(balancer->Routes(), (std::vector<int>{0, 1, 2}));
+    ExpectBoardAndReturn(*bob, "Ann", reference.AtKill[1]);
+
+    PlayClicks(*annBack, *bob, kClicksBeforeKill, std::size(kShortGameClicks));
+    EXPECT_EQ(KeptBoardOf(*annBack), reference.AtEnd[0]);
+    EXPECT_EQ(KeptBoardOf(*bob), reference.AtEnd[1]);
 }
 
 // Each client says `word` once; every client must hear all of it, in one order for all.

@@ -67,7 +67,8 @@ private:
 // Received bytes cut into their commands and lines, readably: byte 169 as {169}, line ends
 // as \r\n.
 std::vector<std::string> TranscriptLines(const std::string& bytes);
-// Both transcripts side by side from their first difference on.
+// The lines only one server sent ("-") and only the cluster sent ("+"), with a few equal
+// lines around each.
 std::string TranscriptDiff(const std::vector<std::string>& expected,
                            const std::vector<std::string>& actual);
 

@@ -12,10 +12,6 @@ namespace {
 
 using cluster::test::NatsCluster;
 
-std::string Play(const std::string& to, const std::string& data) {
-    return Cmd("play(" + to + "," + data + ")");
-}
-
 // Each client's transcript, in the order the clients joined.
 using Transcripts = std::vector<std::pair<std::string, std::vector<std::string>>>;
 

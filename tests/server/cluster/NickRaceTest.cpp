@@ -105,7 +105,8 @@ TEST(NickRace, AcrossClusterNodes) {
     if (!NatsCluster::Available()) {
         GTEST_SKIP() << "nats-server is not installed (Debian package nats-server)";
     }
-    ClusterLobby cluster(kManyFromOneAddress);
+    // Each node on a NATS server of its own: the claims meet only in the log.
+    ClusterLobby cluster(kManyFromOneAddress, OwnNatsServer);
     RaceForNames(cluster);
     if (HasFailure()) {
         ADD_FAILURE() << cluster.Logs();

@@ -33,10 +33,6 @@ std::chrono::milliseconds Until(SteadyClock::time_point deadline) {
         0ms, std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()));
 }
 
-std::string Play(const std::string& to, const std::string& data) {
-    return Cmd("play(" + to + "," + data + ")");
-}
-
 // Input until each of `wanted` is in it, or the deadline; what came is added to `seen`.
 ::testing::AssertionResult Gather(TestClient& client, const std::vector<std::string>& wanted,
                                   SteadyClock::time_point deadline, std::string& seen) {

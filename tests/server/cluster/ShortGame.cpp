@@ -15,6 +15,10 @@ constexpr int16 kRedMasters[] = {14, 15, 16};
 
 } // namespace
 
+std::string Play(const std::string& to, const std::string& data) {
+    return Cmd("play(" + to + "," + data + ")");
+}
+
 std::vector<std::string> ShortGameBoard() {
     Game game;
     Settings settings;

@@ -7,6 +7,9 @@
 
 namespace dorvash::server::test {
 
+// The play command that carries `data` to `to`.
+std::string Play(const std::string& to, const std::string& data);
+
 // Ann's board transfer, one message for each play command: C(board) ... C(play).
 std::vector<std::string> ShortGameBoard();
 

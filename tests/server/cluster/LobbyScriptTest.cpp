@@ -55,7 +55,7 @@ public:
         Settle(witness);
     }
 
-    // Resume tokens are random: only their place is compared.
+    // Each server makes resume tokens of its own: only their place is compared.
     Transcripts Results() const {
         static const std::regex token(R"(\{169\}seat\([^,]*,)");
         Transcripts all;
@@ -170,7 +170,9 @@ TEST(ClusterLobbyScript, EveryClientGetsWhatItGetsFromOneServer) {
         "{169}addnick(Ann,0)",  "{169}addnick(Bob,0)",  "{169}addnick(Daniel,0)",
         "{169}addnick(ANN1,0)", "{169}addnick(bob1,0)", "nickname set to Daniel\\r\\n"};
     ASSERT_GE(dan.size(), lastList.size());
-    EXPECT_EQ(std::vector<std::string>(dan.end() - 6, dan.end()), lastList);
+    EXPECT_EQ(std::vector<std::string>(dan.end() - static_cast<std::ptrdiff_t>(lastList.size()),
+                                       dan.end()),
+              lastList);
 
     if (!NatsCluster::Available()) {
         GTEST_SKIP() << "nats-server is not installed (Debian package nats-server)";

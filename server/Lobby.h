@@ -101,6 +101,8 @@ public:
     virtual void Close(ConnectionId id, CloseMode mode, std::string_view reason) = 0;
     // Lobby::Expire is to run at `when` (or soon after); a later call replaces the time.
     virtual void WakeAt(Clock::time_point /*when*/) {}
+    // The connection as the server's log names it.
+    virtual std::string LogName(ConnectionId id) const { return "#" + std::to_string(id); }
 };
 
 class Lobby : public LobbyInput {

@@ -256,6 +256,9 @@ ClusterBus::ClusterBus(BusOptions options) : options_(std::move(options)) {
         natsOptions_SetName(opts.get(), options_.Name.c_str());
     }
     natsOptions_SetTimeout(opts.get(), options_.RequestTimeout.count());
+    // Only the servers the operator named: a node cut off from them is cut off, rather than
+    // finding its way through addresses the cluster announces (which may be private to it).
+    natsOptions_SetIgnoreDiscoveredServers(opts.get(), true);
     // Keep trying for ever: a node outlives a NATS restart.
     natsOptions_SetMaxReconnect(opts.get(), -1);
     natsOptions_SetReconnectWait(opts.get(), 250);
@@ -382,7 +385,7 @@ std::uint64_t ClusterBus::OpenStream(const StreamConfig& config) {
 }
 
 std::unique_ptr<Subscription>
-ClusterBus::ReadStream(const StreamConfig& config,
+ClusterBus::ReadStream(const StreamConfig& config, std::uint64_t from,
                        std::function<void(const StreamMessage&)> onMessage) {
     auto handler = std::make_unique<Subscription::Handler>();
     handler->OnMessage = [onMessage = std::move(onMessage)](natsMsg* msg) {
@@ -400,7 +403,12 @@ ClusterBus::ReadStream(const StreamConfig& config,
     // An ordered consumer: no acknowledgements, and the client itself starts it again
     // after the last message seen when it breaks.
     options.Ordered = true;
-    options.Config.DeliverPolicy = js_DeliverAll;
+    if (from > 1) {
+        options.Config.DeliverPolicy = js_DeliverByStartSequence;
+        options.Config.OptStartSeq = from;
+    } else {
+        options.Config.DeliverPolicy = js_DeliverAll;
+    }
     natsSubscription* subscription = nullptr;
     jsErrCode code = static_cast<jsErrCode>(0);
     Check(js_Subscribe(&subscription, js_, config.Subject.c_str(), &Subscription::Handler::Deliver,

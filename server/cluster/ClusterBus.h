@@ -167,10 +167,9 @@ public:
     // Creates the stream when it does not exist yet; returns the position of its last
     // message (0 when empty).
     std::uint64_t OpenStream(const StreamConfig& config);
-    // Delivers every message of the stream, from the first, in order and each once, to
-    // `onMessage` (on one NATS thread); the reader picks up where it was after NATS
-    // servers come and go.
-    std::unique_ptr<Subscription> ReadStream(const StreamConfig& config,
+    // Delivers the messages of the stream from position `from` (1: the first) on, in order,
+    // to `onMessage` (on one NATS thread).
+    std::unique_ptr<Subscription> ReadStream(const StreamConfig& config, std::uint64_t from,
                                              std::function<void(const StreamMessage&)> onMessage);
 
 private:

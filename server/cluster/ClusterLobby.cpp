@@ -18,6 +18,10 @@ constexpr const char* kTermsBucket = "dorvash-lobby";
 constexpr const char* kTermsKey = "terms";
 constexpr const char* kTermsVersion = "1";
 constexpr std::chrono::milliseconds kBeat{1000};
+// This node's own heartbeat comes back every kBeat: a reader that has brought nothing for
+// this long is stuck (its NATS server died with the consumer on it), or the log is paused,
+// and a new one does no harm either way.
+constexpr std::chrono::milliseconds kReaderPatience{3000};
 
 std::string Number(double value) {
     std::array<char, 32> text{};
@@ -125,7 +129,8 @@ ClusterLobby::ClusterLobby(asio::io_context& io, ClusterBus& bus, const std::str
     const auto notice = [&log](const std::string& line) { log.Write(line); };
     LobbyTerms terms;
     Patiently([&] { terms = AgreeTerms(bus, replicas, limits, log); }, kJoinPatience, notice);
-    StreamConfig stream{kStreamName, kStreamSubject, replicas};
+    StreamConfig& stream = stream_;
+    stream = {kStreamName, kStreamSubject, replicas};
     Patiently(
         [&] {
             try {
@@ -147,7 +152,13 @@ ClusterLobby::ClusterLobby(asio::io_context& io, ClusterBus& bus, const std::str
     if (backlog_ > 0) {
         log.Write("reading the lobby log: " + std::to_string(backlog_) + " entries");
     }
-    reader_ = bus.ReadStream(stream, [this, alive = alive_](const StreamMessage& message) {
+    read_ = std::chrono::steady_clock::now();
+    readers_ = std::thread(&ClusterLobby::RunReaders, this, NewReader(1));
+    Tick();
+}
+
+std::unique_ptr<Subscription> ClusterLobby::NewReader(std::uint64_t from) {
+    return bus_.ReadStream(stream_, from, [this, alive = alive_](const StreamMessage& message) {
         asio::post(io_, [this, alive, data = std::string(message.Data), position = message.Position,
                          written = message.WrittenNs] {
             if (*alive) {
@@ -155,7 +166,34 @@ ClusterLobby::ClusterLobby(asio::io_context& io, ClusterBus& bus, const std::str
             }
         });
     });
-    Tick();
+}
+
+void ClusterLobby::RunReaders(std::unique_ptr<Subscription> reader) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return quit_ || readFrom_ != 0; });
+        if (quit_) {
+            break;
+        }
+        const std::uint64_t from = std::exchange(readFrom_, 0);
+        lock.unlock();
+        std::string line;
+        try {
+            std::unique_ptr<Subscription> fresh = NewReader(from);
+            reader = std::move(fresh);
+            line = "lobby log read again from " + std::to_string(from);
+        } catch (const ClusterError& error) {
+            line = std::string("lobby log not readable: ") + error.what();
+        }
+        asio::post(io_, [this, alive = alive_, line] {
+            if (*alive) {
+                log_.Write(line);
+            }
+        });
+        lock.lock();
+    }
+    lock.unlock();
+    reader.reset();
 }
 
 ClusterLobby::~ClusterLobby() {
@@ -169,10 +207,23 @@ void ClusterLobby::Stop() {
     stopped_ = true;
     *alive_ = false;
     beat_.cancel();
-    reader_.reset();
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    wake_.notify_all();
+    if (readers_.joinable()) {
+        readers_.join();
+    }
 }
 
 void ClusterLobby::Take(const std::string& entry, std::uint64_t position, std::int64_t writtenNs) {
+    // A new reader starts where the old one was; each entry is applied once.
+    if (position <= position_) {
+        return;
+    }
+    position_ = position;
+    read_ = std::chrono::steady_clock::now();
     TakeEntry(*copy_, *feed_, entry, position, writtenNs);
     if (backlog_ > 0 && position >= backlog_) {
         log_.Write("lobby log read up to " + std::to_string(position));
@@ -182,6 +233,14 @@ void ClusterLobby::Take(const std::string& entry, std::uint64_t position, std::i
 
 void ClusterLobby::Tick() {
     feed_->Tick();
+    if (std::chrono::steady_clock::now() - read_ > kReaderPatience) {
+        read_ = std::chrono::steady_clock::now();
+        {
+            std::lock_guard lock(mutex_);
+            readFrom_ = position_ + 1;
+        }
+        wake_.notify_all();
+    }
     beat_.expires_after(kBeat);
     beat_.async_wait([this](const asio::error_code& error) {
         if (!error && !stopped_) {

@@ -13,9 +13,9 @@ using server::Clock;
 ReplicatedLobby::ReplicatedLobby(std::string self, server::LobbyOutput& local,
                                  server::ServerLimits limits, server::EventLog& log,
                                  std::string secret)
-    : self_(std::move(self)), local_(local), log_(log), secret_(std::move(secret)),
+    : self_(std::move(self)), local_(local), log_(log), lobbyLog_(log), secret_(std::move(secret)),
       lobby_(
-          *this, limits, [this] { return now_; }, log, [this] { return NextToken(); }) {}
+          *this, limits, [this] { return now_; }, lobbyLog_, [this] { return NextToken(); }) {}
 
 ReplicatedLobby::Result ReplicatedLobby::Apply(std::string_view payload, std::uint64_t position,
                                                std::int64_t writtenNs) {
@@ -24,6 +24,7 @@ ReplicatedLobby::Result ReplicatedLobby::Apply(std::string_view payload, std::ui
         return {};
     }
     const bool own = entry->Node == self_;
+    lobbyLog_.Mute(!own);
     // Stored times come from whichever NATS server leads the stream: never let them go back.
     const Clock::time_point written{std::chrono::nanoseconds(writtenNs)};
     if (written > now_) {
@@ -100,6 +101,10 @@ void ReplicatedLobby::Beat(const std::string& name) {
         beating.Lost = false;
         log_.Write("lobby: node " + name + " is back");
     }
+    if (beating.Beat && now_ - *beating.Beat < kBeatSpacing) {
+        return;
+    }
+    beating.Beat = now_;
     for (auto& [other, node] : nodes_) {
         if (other != name && !node.Lost && ++node.Missed[name] >= kMissedBeats) {
             DropNode(other, node);
@@ -178,6 +183,13 @@ void ReplicatedLobby::Close(ConnectionId id, server::CloseMode mode, std::string
 void ReplicatedLobby::WakeAt(Clock::time_point when) {
     // Every node sets its timer; whichever writes the expiry first ends the wait for all.
     local_.WakeAt(Clock::now() + (when > now_ ? when - now_ : Clock::duration::zero()));
+}
+
+std::string ReplicatedLobby::LogName(ConnectionId id) const {
+    // This node's own connections by the numbers of its connect lines; lines about the
+    // others are written by their own nodes.
+    const ConnectionId local = Local(id);
+    return local != 0 ? local_.LogName(local) : "#" + std::to_string(id) + "@log";
 }
 
 std::string DerivedToken(std::string_view secret, std::uint64_t position, unsigned index) {

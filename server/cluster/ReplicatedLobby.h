@@ -10,13 +10,17 @@
 // connections there, as one server does when they drop. Counting the others' heartbeats
 // rather than time keeps a pause of the whole log (a NATS server electing a new leader)
 // from losing everyone. A node that finds itself taken for gone closes those connections.
+//
+// What the lobby logs is logged once in the cluster, by the node whose entry caused it.
 
 #include "Lobby.h"
 #include "LogEntry.h"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -25,6 +29,9 @@ namespace dorvash::cluster {
 using server::ConnectionId;
 
 inline constexpr int kMissedBeats = 3;
+// A node's heartbeats closer together than this in the log count as one: NATS holds a
+// node's writes while it reconnects and lets them go at once.
+inline constexpr std::chrono::milliseconds kBeatSpacing{500};
 
 class ReplicatedLobby : private server::LobbyOutput {
 public:
@@ -67,6 +74,8 @@ private:
         // Heartbeats of each other node since this one's last.
         std::map<std::string, int> Missed;
         bool Lost = false;
+        // The log time of its last heartbeat that counted.
+        std::optional<server::Clock::time_point> Beat;
     };
 
     void ApplyEntry(Node& node, const LogEntry& entry, std::uint64_t position);
@@ -82,10 +91,13 @@ private:
     void HoldInput(ConnectionId id, server::Clock::duration wait) override;
     void Close(ConnectionId id, server::CloseMode mode, std::string_view reason) override;
     void WakeAt(server::Clock::time_point when) override;
+    std::string LogName(ConnectionId id) const override;
 
     const std::string self_;
     server::LobbyOutput& local_;
     server::EventLog& log_;
+    // The node's log, muted while another node's entry is applied.
+    server::EventLog lobbyLog_;
     const std::string secret_;
     server::Clock::time_point now_{};
     std::uint64_t position_ = 0;

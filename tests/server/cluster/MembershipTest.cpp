@@ -172,8 +172,7 @@ TEST(ClusterCommandLine, OneNatsServerIsEnoughWithoutCopies) {
     }
     NatsCluster single(1);
     ServerProcess node({"--cluster", single.Url(0), "--node", "solo"});
-    EXPECT_TRUE(LogShows(node, "cluster state dorvash_names kept on one NATS server only"))
-        << node.Log();
+    EXPECT_TRUE(LogShows(node, "lobby log kept on one NATS server only")) << node.Log();
     EXPECT_TRUE(LogShows(node, "joined cluster as solo via " + single.Url(0) + ", no peers"))
         << node.Log();
 }

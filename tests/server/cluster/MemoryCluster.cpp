@@ -47,7 +47,8 @@ void MemoryCluster::Resume(int node, ConnectionId id) {
     nodes_[node]->Feed->ResumeInput(id);
 }
 
-void MemoryCluster::Beat(int node) {
+void MemoryCluster::Beat(int node, Clock::duration after) {
+    Advance(after);
     nodes_[node]->Feed->Tick();
 }
 

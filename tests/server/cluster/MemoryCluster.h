@@ -47,7 +47,8 @@ public:
     void Drop(int node, ConnectionId id);
     // The server's hold on the connection's reading is over.
     void Resume(int node, ConnectionId id);
-    void Beat(int node);
+    // A heartbeat `after` the last entry (nodes beat once a second).
+    void Beat(int node, Clock::duration after = std::chrono::seconds(1));
     // Every node reads the log to its end (closes asked for by a lobby are carried out
     // as the server would, and read as well).
     void Settle();

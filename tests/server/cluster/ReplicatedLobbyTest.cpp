@@ -215,6 +215,12 @@ TEST_F(ReplicatedLobbyTest, QuietNodeLosesItsUsersInEveryCopyAfterTheMissedBeats
 
 TEST_F(ReplicatedLobbyTest, PauseOfTheWholeLogLosesNobody) {
     Run({{Step::Kind::Connect, ann, ""}, {Step::Kind::Send, ann, Greeting("Ann", false)}});
+    // Node 1's beats held back by NATS while it reconnected, let go at once, count once.
+    for (int beat = 0; beat < 2 * kMissedBeats; ++beat) {
+        cluster_.Beat(1, std::chrono::milliseconds(10));
+    }
+    cluster_.Settle();
+    EXPECT_FALSE(cluster_.Copy(1).IsLost(cluster_.Name(0)));
     // After a stall every node's beats come again, interleaved: none is ever kMissedBeats
     // behind another.
     cluster_.Advance(std::chrono::seconds(30));

@@ -13,7 +13,6 @@ namespace {
 using namespace std::chrono_literals;
 using cluster::test::Discovery;
 using cluster::test::NatsCluster;
-using cluster::test::NodeProxy;
 using SteadyClock = std::chrono::steady_clock;
 
 // A node whose heartbeats stop is taken for gone after 3 s; its users' going shows by this.

@@ -1,15 +1,16 @@
 #pragma once
 // A TCP proxy on 127.0.0.1 for the tests, as a load balancer in front of the lobby nodes or a
 // cable between a node and its NATS server: each accepted connection goes to the first
-// backend of the list that accepts one, the start rotating with every connection. One thread
-// polls every socket.
+// backend of the list that accepts one, the start rotating with every connection. Each
+// direction holds at most 64 KiB, so a reader that falls behind still pushes back on the
+// server. One thread polls every socket.
 
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-namespace dorvash::cluster::test {
+namespace dorvash::server::test {
 
 class NodeProxy {
 public:
@@ -50,4 +51,4 @@ private:
     std::vector<int> routes_;
 };
 
-} // namespace dorvash::cluster::test
+} // namespace dorvash::server::test

@@ -11,12 +11,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace dorvash::cluster::test {
+namespace dorvash::server::test {
 
 namespace {
 
-// A reader that does not keep up is not read further until this much is written on.
-constexpr std::size_t kMaxBuffered = 1u << 20;
+// A side is not read further while this much of it waits for the other.
+constexpr std::size_t kMaxBuffered = 64 * 1024;
 
 sockaddr_in Loopback(unsigned short port) {
     sockaddr_in address{};
@@ -224,4 +224,4 @@ void NodeProxy::Run() {
     }
 }
 
-} // namespace dorvash::cluster::test
+} // namespace dorvash::server::test

@@ -275,8 +275,8 @@ TEST_F(NodeLoss, LobbyChatsOnWhileANatsServerIsKilled) {
     }
     ChatRound(clients, "before", SteadyClock::now() + 3s);
     cluster.Nats().Kill(0);
-    // The log waits while JetStream elects new leaders (here 4 to 16 s): the lines may be
-    // late, but none is lost and all come in one order.
+    // The log waits while JetStream elects new leaders, which can take many seconds: the
+    // lines may be late, but none is lost and all come in one order.
     ChatRound(clients, "during", SteadyClock::now() + 20s);
     ChatRound(clients, "after", SteadyClock::now() + 3s);
     if (HasFailure()) {

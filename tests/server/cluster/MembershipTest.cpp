@@ -4,10 +4,13 @@
 #include "ServerProcess.h"
 
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <mutex>
 #include <optional>
 #include <signal.h>
+#include <sys/wait.h>
 #include <thread>
 
 namespace dorvash::cluster::test {
@@ -186,6 +189,28 @@ TEST(ClusterCommandLine, AnUnreachableClusterIsAClearErrorNotAHang) {
               std::string::npos)
         << run.Errors;
     EXPECT_EQ(run.Output.find("listening on"), std::string::npos);
+}
+
+TEST(ClusterCommandLine, AServerWithoutItsClusterModuleSaysSo) {
+    // A copy of the server alone in a folder: neither beside it nor in ../lib/dorvash.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("dorvash-alone-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "bin");
+    const std::filesystem::path copy = folder / "bin" / "dorvash-server";
+    std::filesystem::copy_file(DORVASH_SERVER_PATH, copy);
+    const std::filesystem::path errors = folder / "errors";
+    const std::string command = copy.string() +
+                                " --config /dev/null --bind 127.0.0.1 --port 0 --cluster "
+                                "nats://127.0.0.1:1 >/dev/null 2>" +
+                                errors.string();
+    const int status = std::system(command.c_str());
+    std::ifstream in(errors);
+    const std::string said((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(WEXITSTATUS(status), 2) << said;
+    EXPECT_NE(said.find("dorvash-server: cluster support is not installed ("), std::string::npos)
+        << said;
+    EXPECT_EQ(WEXITSTATUS(std::system((copy.string() + " --version >/dev/null").c_str())), 0);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

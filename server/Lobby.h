@@ -125,6 +125,7 @@ public:
     const LobbyCounters& Counters() const { return counters_; }
     // Framed commands every connection gets right after the greeting (the message of the day).
     void SetGreeting(std::string commands) { greeting_ = std::move(commands); }
+    const std::string& Greeting() const { return greeting_; }
 
 private:
     using Handler = void (Lobby::*)(User&, std::string_view arguments);

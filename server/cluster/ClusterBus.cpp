@@ -40,6 +40,16 @@ using MsgPtr = std::unique_ptr<natsMsg, MsgDeleter>;
 
 } // namespace
 
+std::string ShownUrl(std::string_view url) {
+    const std::size_t scheme = url.find("://");
+    const std::size_t from = scheme == std::string_view::npos ? 0 : scheme + 3;
+    const std::size_t at = url.find('@', from);
+    if (at == std::string_view::npos || url.find('/', from) < at) {
+        return std::string(url);
+    }
+    return std::string(url.substr(0, from)) + "***" + std::string(url.substr(at));
+}
+
 void Patiently(const std::function<void()>& attempt, std::chrono::milliseconds patience,
                const std::function<void(const std::string&)>& notice) {
     const auto deadline = std::chrono::steady_clock::now() + patience;
@@ -231,7 +241,7 @@ struct ClusterBus::Callbacks {
     static void OnReconnected(natsConnection* nc, void* self) {
         char url[256] = {};
         natsConnection_GetConnectedUrl(nc, url, sizeof url);
-        static_cast<Callbacks*>(self)->Tell(std::string("NATS reconnected to ") + url);
+        static_cast<Callbacks*>(self)->Tell("NATS reconnected to " + ShownUrl(url));
     }
 
     static void OnClosed(natsConnection*, void* self) {
@@ -271,7 +281,7 @@ ClusterBus::ClusterBus(BusOptions options) : options_(std::move(options)) {
     natsOptions_SetClosedCB(opts.get(), &Callbacks::OnClosed, callbacks.get());
     std::string joined;
     for (const std::string& url : options_.Urls) {
-        joined += (joined.empty() ? "" : ",") + url;
+        joined += (joined.empty() ? "" : ",") + ShownUrl(url);
     }
     Check(natsConnection_Connect(&connection_, opts.get()), "cannot connect to " + joined);
     callbacks_ = callbacks.release();
@@ -313,7 +323,7 @@ std::string ClusterBus::ConnectedUrl() const {
     if (natsConnection_GetConnectedUrl(connection_, url, sizeof url) != NATS_OK) {
         return {};
     }
-    return url;
+    return ShownUrl(url);
 }
 
 void ClusterBus::Publish(const std::string& subject, std::string_view data) {
@@ -382,6 +392,15 @@ std::uint64_t ClusterBus::OpenStream(const StreamConfig& config) {
     const std::uint64_t last = info->State.LastSeq;
     jsStreamInfo_Destroy(info);
     return last;
+}
+
+void ClusterBus::PurgeBefore(const StreamConfig& config, std::uint64_t position) {
+    jsOptions options;
+    jsOptions_Init(&options);
+    options.Stream.Purge.Sequence = position;
+    jsErrCode code = static_cast<jsErrCode>(0);
+    Check(js_PurgeStream(js_, config.Name.c_str(), &options, &code),
+          "emptying stream " + config.Name);
 }
 
 std::unique_ptr<Subscription>

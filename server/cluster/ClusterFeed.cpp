@@ -102,12 +102,13 @@ void ClusterFeed::Resend() {
     }
 }
 
-void TakeEntry(ReplicatedLobby& copy, ClusterFeed& feed, std::string_view payload,
-               std::uint64_t position, std::int64_t writtenNs) {
-    const ReplicatedLobby::Result result = copy.Apply(payload, position, writtenNs);
+ReplicatedLobbyResult TakeEntry(ReplicatedLobby& copy, ClusterFeed& feed, std::string_view payload,
+                                std::uint64_t position, std::int64_t writtenNs) {
+    const ReplicatedLobbyResult result = copy.Apply(payload, position, writtenNs);
     if (result.Own) {
         feed.Confirm(copy.AppliedFrom(copy.Self()), result.What == ReplicatedLobby::Outcome::Gap);
     }
+    return result;
 }
 
 } // namespace dorvash::cluster

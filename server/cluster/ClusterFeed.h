@@ -82,10 +82,11 @@ private:
 };
 
 class ReplicatedLobby;
+struct ReplicatedLobbyResult;
 
 // Applies an entry read from the log to this node's copy of the lobby, and tells its feed
 // how far its own entries have got.
-void TakeEntry(ReplicatedLobby& copy, ClusterFeed& feed, std::string_view payload,
-               std::uint64_t position, std::int64_t writtenNs);
+ReplicatedLobbyResult TakeEntry(ReplicatedLobby& copy, ClusterFeed& feed, std::string_view payload,
+                                std::uint64_t position, std::int64_t writtenNs);
 
 } // namespace dorvash::cluster

@@ -45,6 +45,9 @@ public:
 private:
     void Take(const std::string& entry, std::uint64_t position, std::int64_t writtenNs);
     void Tick();
+    // The log was emptied before what this node had read: a new copy, from the mark.
+    void StartOver(std::uint64_t position);
+    void Mark();
     std::unique_ptr<Subscription> NewReader(std::uint64_t from);
     // Replaces the readers: asking NATS, and letting a reader go, may wait, and the
     // server's thread must not.
@@ -53,7 +56,9 @@ private:
     asio::io_context& io_;
     ClusterBus& bus_;
     const std::string self_;
+    server::Server& server_;
     server::EventLog& log_;
+    LobbyTerms terms_;
     std::unique_ptr<ReplicatedLobby> copy_;
     std::unique_ptr<ClusterFeed> feed_;
     StreamConfig stream_;
@@ -64,6 +69,11 @@ private:
     std::condition_variable wake_;
     // A new reader is wanted from this position (0: none).
     std::uint64_t readFrom_ = 0;
+    // The log may be emptied before this position (0: no).
+    std::uint64_t purgeBefore_ = 0;
+    // The last mark that held, and when this node last wrote one.
+    std::uint64_t marked_ = 0;
+    std::chrono::steady_clock::time_point markWritten_{};
     bool quit_ = false;
     std::thread readers_;
     asio::steady_timer beat_;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace dorvash::cluster {
@@ -32,6 +33,10 @@ ReplicatedLobby::Result ReplicatedLobby::Apply(std::string_view payload, std::ui
     }
     position_ = position;
     tokensAtPosition_ = 0;
+    if (entry->What == LogEntry::Kind::Mark) {
+        return {TakeMark(entry->Data) ? Outcome::Mark : Outcome::Applied, own};
+    }
+    fresh_ = false;
     Node& node = nodes_[entry->Node];
     if (entry->What == LogEntry::Kind::Beat) {
         Beat(entry->Node);
@@ -92,6 +97,43 @@ void ReplicatedLobby::ApplyEntry(Node& node, const LogEntry& entry, std::uint64_
     default:
         break;
     }
+}
+
+std::map<std::string, std::uint64_t> ReplicatedLobby::Counts() const {
+    std::map<std::string, std::uint64_t> counts;
+    for (const auto& [name, node] : nodes_) {
+        if (node.Applied > 0) {
+            counts.emplace(name, node.Applied);
+        }
+    }
+    return counts;
+}
+
+std::string ReplicatedLobby::MarkEntry() const {
+    return EncodeEntry({LogEntry::Kind::Mark, self_, 0, 0, EncodeCounts(Counts())});
+}
+
+void ReplicatedLobby::CloseOwn(std::string_view reason) {
+    for (const auto& [id, local] : own_) {
+        local_.Close(local, server::CloseMode::Now, reason);
+    }
+    own_.clear();
+}
+
+bool ReplicatedLobby::TakeMark(const std::string& text) {
+    const auto counts = DecodeCounts(text);
+    if (!counts) {
+        return false;
+    }
+    if (std::exchange(fresh_, false)) {
+        // Read from the mark on: the log before it is gone, and this is where it stood.
+        for (const auto& [name, count] : *counts) {
+            nodes_[name].Applied = count;
+        }
+        return true;
+    }
+    // Anything applied since the mark was written makes it untrue, for every copy alike.
+    return Empty() && *counts == Counts();
 }
 
 void ReplicatedLobby::Beat(const std::string& name) {

@@ -12,6 +12,10 @@
 // from losing everyone. A node that finds itself taken for gone closes those connections.
 //
 // What the lobby logs is logged once in the cluster, by the node whose entry caused it.
+//
+// The log would grow for ever: where the lobby is empty, a node writes a mark with the count
+// of entries applied from each node. Where every copy finds the mark true, all before it
+// can go, and a copy that starts reading at the mark starts from those counts.
 
 #include "Lobby.h"
 #include "LogEntry.h"
@@ -33,25 +37,31 @@ inline constexpr int kMissedBeats = 3;
 // node's writes while it reconnects and lets them go at once.
 inline constexpr std::chrono::milliseconds kBeatSpacing{500};
 
+enum class LogOutcome {
+    Applied,
+    // Already applied: a copy sent again.
+    Duplicate,
+    // An entry of its writer is missing before it; the writer sends them again.
+    Gap,
+    Malformed,
+    // A mark that holds: the log before it is no longer needed.
+    Mark,
+};
+
+struct ReplicatedLobbyResult {
+    LogOutcome What = LogOutcome::Malformed;
+    // Written by this node.
+    bool Own = false;
+};
+
 class ReplicatedLobby : private server::LobbyOutput {
 public:
     // `self`: this node's NodeId text; `local`: its server, which owns its connections.
     ReplicatedLobby(std::string self, server::LobbyOutput& local, server::ServerLimits limits,
                     server::EventLog& log, std::string secret);
 
-    enum class Outcome {
-        Applied,
-        // Already applied: a copy sent again.
-        Duplicate,
-        // An entry of its writer is missing before it; the writer sends them again.
-        Gap,
-        Malformed,
-    };
-    struct Result {
-        Outcome What = Outcome::Malformed;
-        // Written by this node.
-        bool Own = false;
-    };
+    using Outcome = LogOutcome;
+    using Result = ReplicatedLobbyResult;
     // Applies the entry stored at `position` of the log at `writtenNs` (nanoseconds since
     // the epoch).
     Result Apply(std::string_view payload, std::uint64_t position, std::int64_t writtenNs);
@@ -65,6 +75,12 @@ public:
     bool IsLost(const std::string& node) const;
     // The log's time as of the last entry applied.
     server::Clock::time_point Now() const { return now_; }
+    // No users, not even seats waiting: what a mark may say.
+    bool Empty() const { return lobby_.UserCount() == 0; }
+    // The mark entry this node would write now.
+    std::string MarkEntry() const;
+    // Closes this node's connections the copy knows (it is being replaced).
+    void CloseOwn(std::string_view reason);
 
 private:
     struct Node {
@@ -79,6 +95,8 @@ private:
     };
 
     void ApplyEntry(Node& node, const LogEntry& entry, std::uint64_t position);
+    bool TakeMark(const std::string& counts);
+    std::map<std::string, std::uint64_t> Counts() const;
     void Beat(const std::string& name);
     void DropNode(const std::string& name, Node& node);
     std::string NextToken();
@@ -101,6 +119,8 @@ private:
     const std::string secret_;
     server::Clock::time_point now_{};
     std::uint64_t position_ = 0;
+    // Nothing applied yet: a mark read first gives the counts.
+    bool fresh_ = true;
     unsigned tokensAtPosition_ = 0;
     std::map<std::string, Node> nodes_;
     // The lobby's numbers of this node's connections -> the server's.

@@ -64,8 +64,9 @@ bool LogShows(const ServerProcess& node, const std::string& text) {
 
 class MembershipTest : public ClusterTest {
 protected:
-    void Watch(int natsNode) {
-        bus_ = Connect({nats_->Url(natsNode)});
+    void Watch(int natsNode) { Watch(std::vector<std::string>{nats_->Url(natsNode)}); }
+    void Watch(std::vector<std::string> urls) {
+        bus_ = Connect(std::move(urls));
         bucket_ = bus_->OpenBucket(MembershipBucket(settings_, 3));
         members_ = std::make_unique<NodeMembership>(
             *bus_, *bucket_, NewNodeId("watcher"), settings_,
@@ -119,7 +120,8 @@ TEST_F(MembershipTest, NodesAppearAndADeadNodeIsNoticedWithinFiveSeconds) {
 }
 
 TEST_F(MembershipTest, ANodeRidesOutTheDeathOfItsNatsServer) {
-    Watch(0);
+    // The watcher may be on the server that dies, too: it rides it out the same way.
+    Watch(nats_->Urls());
     auto alpha = StartNode("alpha", nats_->UrlList());
     ASSERT_TRUE(events_.WaitFor(Kind::Joined, "alpha", 5s));
     int victim = 0;
@@ -189,6 +191,26 @@ TEST(ClusterCommandLine, AnUnreachableClusterIsAClearErrorNotAHang) {
               std::string::npos)
         << run.Errors;
     EXPECT_EQ(run.Output.find("listening on"), std::string::npos);
+}
+
+TEST(ClusterCommandLine, PasswordsInNatsAddressesAreNeverShown) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"nats://127.0.0.1:4222", "nats://127.0.0.1:4222"},
+        {"nats://dorvash:s3cret@10.0.0.1:4222", "nats://***@10.0.0.1:4222"},
+        {"tls://token@nats.example:4443", "tls://***@nats.example:4443"},
+        {"user:pw@host:4222", "***@host:4222"},
+        {"nats://host:4222/path@x", "nats://host:4222/path@x"},
+    };
+    for (const auto& [url, shown] : cases) {
+        EXPECT_EQ(ShownUrl(url), shown) << url;
+    }
+    // Nor when NATS cannot be reached.
+    const auto run = RunServer({"--config", "/dev/null", "--bind", "127.0.0.1", "--port", "0",
+                                "--cluster", "nats://dorvash:s3cret@127.0.0.1:1"});
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_NE(run.Errors.find("cannot connect to nats://***@127.0.0.1:1"), std::string::npos)
+        << run.Errors;
+    EXPECT_EQ(run.Errors.find("s3cret"), std::string::npos) << run.Errors;
 }
 
 TEST(ClusterCommandLine, AServerWithoutItsClusterModuleSaysSo) {

@@ -2,7 +2,7 @@
 
 #ifdef DORVASH_TEST_WITH_CLUSTER
 #include "NatsCluster.h"
-#include "RoundRobinProxy.h"
+#include "NodeProxy.h"
 #include "TestClient.h"
 #endif
 
@@ -121,7 +121,7 @@ struct ServerProcess::Cluster {
 #ifdef DORVASH_TEST_WITH_CLUSTER
     std::unique_ptr<cluster::test::NatsCluster> Nats;
     std::vector<std::unique_ptr<ServerProcess>> Nodes;
-    std::unique_ptr<RoundRobinProxy> Proxy;
+    std::unique_ptr<NodeProxy> Proxy;
 #endif
 };
 
@@ -172,7 +172,7 @@ void ServerProcess::StartCluster(const std::vector<std::string>& options) {
             }
         }
     }
-    cluster_->Proxy = std::make_unique<RoundRobinProxy>(ports);
+    cluster_->Proxy = std::make_unique<NodeProxy>(ports);
     port_ = cluster_->Proxy->Port();
     pid_ = -1;
     listeningLine_ = "listening on 127.0.0.1:" + std::to_string(port_);

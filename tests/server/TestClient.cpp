@@ -121,12 +121,16 @@ bool TestClient::ReadSome(std::chrono::milliseconds wait) {
         return false;
     }
     input_.append(buffer, static_cast<std::size_t>(n));
+    if (keepTranscript_) {
+        transcript_.append(buffer, static_cast<std::size_t>(n));
+    }
     received_ += static_cast<std::size_t>(n);
     return true;
 }
 
-::testing::AssertionResult TestClient::Expect(std::string_view expected, std::string* before) {
-    const auto deadline = SteadyClock::now() + 3s;
+::testing::AssertionResult TestClient::Expect(std::string_view expected, std::string* before,
+                                              std::chrono::milliseconds wait) {
+    const auto deadline = SteadyClock::now() + wait;
     for (;;) {
         const auto at = input_.find(expected);
         if (at != std::string::npos) {

@@ -38,9 +38,10 @@ public:
     // Sends nick(wanted); returns the name the server gives.
     std::string Rename(std::string_view wanted);
 
-    // Waits (at most 3 s) until `expected` has arrived; consumes the input up to it and
+    // Waits (at most `wait`) until `expected` has arrived; consumes the input up to it and
     // hands back, if asked, what came in front of it.
-    ::testing::AssertionResult Expect(std::string_view expected, std::string* before = nullptr);
+    ::testing::AssertionResult Expect(std::string_view expected, std::string* before = nullptr,
+                                      std::chrono::milliseconds wait = std::chrono::seconds(3));
     // The server has handled everything sent so far: a nick command for the name we
     // already have is answered to us alone. Returns what arrived before that answer.
     std::string Sync();
@@ -54,6 +55,10 @@ public:
     // Every byte sent and received so far.
     std::size_t SentBytes() const { return sent_; }
     std::size_t ReceivedBytes() const { return received_; }
+    // Keeps every byte received from now on, consumed or not, for tests that compare whole
+    // conversations.
+    void KeepTranscript() { keepTranscript_ = true; }
+    const std::string& Transcript() const { return transcript_; }
 
 private:
     // Reads what is there, waiting at most `wait`; false on EOF or error.
@@ -67,6 +72,8 @@ private:
     std::string nick_;
     std::size_t sent_ = 0;
     std::size_t received_ = 0;
+    bool keepTranscript_ = false;
+    std::string transcript_;
 };
 
 } // namespace dorvash::server::test

@@ -73,7 +73,7 @@ bool NatsCluster::Available() {
     return access(kNatsServer, X_OK) == 0;
 }
 
-NatsCluster::NatsCluster(int nodes) {
+NatsCluster::NatsCluster(int nodes, Discovery discovery) : discovery_(discovery) {
     char path[] = "/tmp/dorvash-nats-XXXXXX";
     if (mkdtemp(path) == nullptr) {
         throw std::runtime_error("mkdtemp failed");
@@ -129,7 +129,11 @@ NatsCluster::Node NatsCluster::Start(int index, const std::string& listen) {
                 out << (&route == &routes.front() ? "" : ", ") << "\"nats-route://" << route
                     << "\"";
             }
-            out << "]\n}\n";
+            out << "]\n";
+            if (discovery_ == Discovery::Hidden) {
+                out << "  no_advertise: true\n";
+            }
+            out << "}\n";
         }
     }
     posix_spawn_file_actions_t actions;

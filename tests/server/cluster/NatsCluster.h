@@ -8,13 +8,17 @@
 
 namespace dorvash::cluster::test {
 
+// Whether the servers tell their clients the other servers' addresses. Hidden ones keep a
+// client on the addresses it was given, so a proxy in front of one server can cut it off.
+enum class Discovery { Advertised, Hidden };
+
 class NatsCluster {
 public:
     // Whether nats-server can be run here.
     static bool Available();
 
     // Starts `nodes` servers and waits (bounded) until JetStream keeps three replicas.
-    explicit NatsCluster(int nodes = 3);
+    explicit NatsCluster(int nodes = 3, Discovery discovery = Discovery::Advertised);
     ~NatsCluster();
     NatsCluster(const NatsCluster&) = delete;
     NatsCluster& operator=(const NatsCluster&) = delete;
@@ -33,6 +37,7 @@ private:
     };
     Node Start(int index, const std::string& listen);
 
+    Discovery discovery_;
     std::string dir_;
     std::vector<std::string> routes_;
     std::vector<Node> nodes_;

@@ -107,10 +107,17 @@ void ClusterFeed::Confirm(std::uint64_t sequence, bool gap) {
     }
 }
 
-void ClusterFeed::Tick() {
+void ClusterFeed::Beat() const {
     std::string beat;
     AddToMessage(beat, EncodeEntry({LogEntry::Kind::Beat, self_, 0, 0, {}}));
-    TryAppend(beat);
+    try {
+        append_(beat);
+    } catch (const ClusterError&) {
+        // Not kept: a heartbeat that cannot go says what it should.
+    }
+}
+
+void ClusterFeed::Tick() {
     if (!pending_.empty() && now_() - pending_.front().Written >= settings_.ResendAfter) {
         Resend();
     }

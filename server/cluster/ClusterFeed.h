@@ -56,8 +56,11 @@ public:
     // This node's entries up to `sequence` are applied. `gap`: one after it was found
     // missing its predecessor, so what is kept is written again.
     void Confirm(std::uint64_t sequence, bool gap);
-    // Writes a heartbeat, and again the entries that have waited too long.
+    // Writes again the entries that have waited too long.
     void Tick();
+    // Writes a heartbeat. Touches nothing else of the feed: it may run on its own thread,
+    // so that a node busy with a backlog of the log still beats.
+    void Beat() const;
     // Writes the message begun.
     void Flush();
 

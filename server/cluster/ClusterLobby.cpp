@@ -177,6 +177,15 @@ ClusterLobby::ClusterLobby(asio::io_context& io, ClusterBus& bus, const std::str
     }
     read_ = std::chrono::steady_clock::now();
     readers_ = std::thread(&ClusterLobby::RunReaders, this, NewReader(1));
+    beats_ = std::thread([this] {
+        std::unique_lock lock(mutex_);
+        while (!quit_) {
+            lock.unlock();
+            feed_->Beat();
+            lock.lock();
+            wake_.wait_for(lock, kBeat, [this] { return quit_; });
+        }
+    });
     Tick();
 }
 
@@ -250,6 +259,9 @@ void ClusterLobby::Stop() {
     wake_.notify_all();
     if (readers_.joinable()) {
         readers_.join();
+    }
+    if (beats_.joinable()) {
+        beats_.join();
     }
 }
 

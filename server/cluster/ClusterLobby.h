@@ -76,6 +76,9 @@ private:
     std::chrono::steady_clock::time_point markWritten_{};
     bool quit_ = false;
     std::thread readers_;
+    // Heartbeats on a thread of their own: a node busy applying a backlog of the log is not
+    // gone, and must not be taken for gone.
+    std::thread beats_;
     asio::steady_timer beat_;
     // The log's length at start-up, which this node has to read before it is up to date.
     std::uint64_t backlog_ = 0;

@@ -70,6 +70,7 @@ TEST_F(ClusterFeedTest, WhileNatsIsAwayEntriesWaitAndReadingStopsPastTheCap) {
     // Back: the heartbeat writes everything again, in order, once it has waited.
     away_ = false;
     now_ += settings.ResendAfter;
+    feed.Beat();
     feed.Tick();
     const std::vector<LogEntry> entries = Entries();
     ASSERT_EQ(entries.size(), 4u);

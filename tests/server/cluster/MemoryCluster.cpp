@@ -62,6 +62,7 @@ void MemoryCluster::Resume(int node, ConnectionId id) {
 
 void MemoryCluster::Beat(int node, Clock::duration after) {
     Advance(after);
+    nodes_[node]->Feed->Beat();
     nodes_[node]->Feed->Tick();
 }
 

@@ -55,6 +55,12 @@ struct Worker {
 
 } // namespace
 
+std::size_t ServerOf(int index, std::size_t servers, Pairing pairing) {
+    const auto pair = static_cast<std::size_t>(index / 2);
+    const auto second = static_cast<std::size_t>(index % 2);
+    return (pairing == Pairing::SameServer ? pair : pair + second) % servers;
+}
+
 LoadResult RunLoad(const LoadSettings& settings, const std::function<void()>& onConnected,
                    const std::function<void()>& onIdle, const std::function<double()>& cpuSeconds) {
     LoadResult result;
@@ -63,7 +69,10 @@ LoadResult RunLoad(const LoadSettings& settings, const std::function<void()>& on
     shared.window = settings.window;
     shared.joinOnConnect = settings.joinOnConnect;
     shared.keepGames = settings.keepGames;
-    const asio::ip::tcp::endpoint server(asio::ip::make_address("127.0.0.1"), settings.port);
+    shared.chatters = settings.chatters;
+    shared.namePrefix = settings.namePrefix;
+    shared.sourceAddresses = settings.sourceAddresses;
+    const auto loopback = asio::ip::make_address("127.0.0.1");
     const int n = settings.connections & ~1;
 
     std::vector<std::unique_ptr<Worker>> workers;
@@ -72,6 +81,8 @@ LoadResult RunLoad(const LoadSettings& settings, const std::function<void()>& on
     }
     for (int i = 0; i < n; ++i) {
         Worker& worker = *workers[static_cast<std::size_t>(i % settings.threads)];
+        const asio::ip::tcp::endpoint server(
+            loopback, settings.ports[ServerOf(i, settings.ports.size(), settings.pairing)]);
         auto connection = std::make_shared<LoadConnection>(worker.io, shared, i, server,
                                                            [&worker] { worker.StartNext(); });
         worker.connections.push_back(connection);
@@ -114,9 +125,8 @@ LoadResult RunLoad(const LoadSettings& settings, const std::function<void()>& on
                        " connections failed to " + what + " (" +
                        std::to_string(shared.failed.load()) + " errors)";
     };
-    const bool opened =
-        WaitUntil([&] { return shared.connected.load() + shared.failed.load() >= n; },
-                  std::chrono::minutes(3));
+    const bool opened = WaitUntil(
+        [&] { return shared.connected.load() + shared.failed.load() >= n; }, settings.patience);
     result.connectSeconds = std::chrono::duration<double>(SteadyClock::now() - started).count();
     if (!opened || shared.failed.load() > 0) {
         failure("connect");
@@ -127,9 +137,8 @@ LoadResult RunLoad(const LoadSettings& settings, const std::function<void()>& on
             onConnected();
             forEach([](LoadConnection& c) { c.Join(); });
         }
-        const bool joined =
-            WaitUntil([&] { return shared.ready.load() + shared.failed.load() >= n; },
-                      std::chrono::minutes(3));
+        const bool joined = WaitUntil(
+            [&] { return shared.ready.load() + shared.failed.load() >= n; }, settings.patience);
         result.joinSeconds = std::chrono::duration<double>(SteadyClock::now() - joining).count();
         if (!joined || shared.failed.load() > 0) {
             failure("join");
@@ -138,13 +147,13 @@ LoadResult RunLoad(const LoadSettings& settings, const std::function<void()>& on
     result.connected = shared.ready.load();
     if (result.error.empty()) {
         WaitForQuiet(shared);
-        if (settings.protocol == Protocol::Dorvash) {
+        if (settings.protocol == Protocol::Dorvash && settings.chatters == 0) {
             forEach([](LoadConnection& c) {
                 if (c.Index() % 2 == 0) {
                     c.Invite();
                 }
             });
-            if (!WaitUntil([&] { return shared.paired.load() >= n; }, std::chrono::minutes(3))) {
+            if (!WaitUntil([&] { return shared.paired.load() >= n; }, settings.patience)) {
                 result.error = "only " + std::to_string(shared.paired.load() / 2) + " of " +
                                std::to_string(n / 2) + " pairs formed";
             }

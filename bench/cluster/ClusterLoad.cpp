@@ -9,8 +9,10 @@
 #include "NodeDeath.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -39,14 +41,16 @@ struct Options {
     bool smoke = false;
     // Each server's log goes here, when given.
     std::string logDir;
+    long descriptorLimit = 0;
 };
 
 void Usage() {
     std::printf("Usage: cluster_load [--sizes N,N...] [--seconds S] [--window W] [--threads T]\n"
                 "                    [--listeners N] [--chatters C] [--chat-window W]\n"
-                "                    [--kills K] [--parts rcd]\n"
+                "                    [--kills K] [--parts rcd] [--patience S]\n"
                 "                    [--reverse] [--logs DIR] [--smoke]\n"
-                "  parts: r relay and memory, c chat fan-out, d node death\n");
+                "  parts: r relay and memory, c chat fan-out, d node death\n"
+                "  patience: seconds each of connecting, joining and pairing may take\n");
 }
 
 std::vector<int> ParseSizes(const std::string& text) {
@@ -87,6 +91,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.listeners = std::atoi(argv[++i]);
         } else if (name == "--chatters" && hasValue) {
             o.chatters = std::atoi(argv[++i]);
+        } else if (name == "--patience" && hasValue) {
+            o.load.patience = std::chrono::seconds(std::atoi(argv[++i]));
         } else if (name == "--chat-window" && hasValue) {
             o.chatWindow = std::atoi(argv[++i]);
         } else if (name == "--kills" && hasValue) {
@@ -110,33 +116,27 @@ bool ParseOptions(int argc, char** argv, Options& o) {
            o.kills >= 0;
 }
 
-// The generator holds one descriptor per client, and so do the servers together (each
-// raises its own soft limit to its hard one, which it inherits from here).
-bool RaiseDescriptorLimit(int clients) {
-    const rlim_t needed = static_cast<rlim_t>(clients) + 1024;
+// Raises the descriptor limit as far as it goes: to what the largest run wants, or to
+// the hard limit when that cannot be raised (it needs CAP_SYS_RESOURCE). The servers
+// inherit it. Returns the limit in force.
+long RaiseDescriptorLimit(int clients) {
     rlimit limit{};
     getrlimit(RLIMIT_NOFILE, &limit);
-    if (limit.rlim_max < needed) {
-        // Only root may raise the hard limit.
-        limit.rlim_max = needed;
-    }
-    limit.rlim_cur = limit.rlim_max;
-    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) {
-        getrlimit(RLIMIT_NOFILE, &limit);
+    const rlim_t wanted = static_cast<rlim_t>(clients) * 2 + 1024;
+    rlimit raised{std::max(wanted, limit.rlim_max), std::max(wanted, limit.rlim_max)};
+    if (setrlimit(RLIMIT_NOFILE, &raised) != 0) {
+        std::printf("note: the descriptor limit cannot be raised past its hard limit %lu here "
+                    "(setrlimit: %s)\n",
+                    static_cast<unsigned long>(limit.rlim_max), std::strerror(errno));
         limit.rlim_cur = limit.rlim_max;
         setrlimit(RLIMIT_NOFILE, &limit);
     }
     getrlimit(RLIMIT_NOFILE, &limit);
-    if (limit.rlim_cur < needed) {
-        std::fprintf(stderr,
-                     "cluster_load: %d clients need %lu descriptors, the limit is %lu and "
-                     "only root may raise it\n",
-                     clients, static_cast<unsigned long>(needed),
-                     static_cast<unsigned long>(limit.rlim_cur));
-        return false;
-    }
-    return true;
+    return static_cast<long>(limit.rlim_cur);
 }
+
+// Descriptors a process keeps for other things than its clients.
+constexpr long kSpareDescriptors = 256;
 
 // The servers of one kind, fresh for each measurement; the smoke run keeps them, and
 // takes new names for each run instead.
@@ -187,21 +187,34 @@ struct Figures {
 
 Figures Measure(Fleet& fleet, const Options& o, const Case& c, int clients, int chatters) {
     Figures f{c.name, clients, {}, {}, {}, {}};
+    const std::size_t servers = c.clustered ? kClusterNodes : 1;
+    f.localClients.assign(servers, 0);
+    for (int i = 0; i < (clients & ~1); ++i) {
+        ++f.localClients[ServerOf(i, servers, c.pairing)];
+    }
+    const long most = *std::max_element(f.localClients.begin(), f.localClients.end());
+    if (most + kSpareDescriptors > o.descriptorLimit) {
+        f.load.error = "cannot run here: a server would hold " + std::to_string(most) +
+                       " clients, a descriptor each, and the descriptor limit is " +
+                       std::to_string(o.descriptorLimit);
+        return f;
+    }
+    LoadSettings load = o.load;
+    load.pairing = c.pairing;
+    load.connections = clients;
+    load.chatters = chatters;
+    load.namePrefix = fleet.NextPrefix();
+    if (chatters > 0) {
+        load.window = o.chatWindow;
+    }
+    // The generator splits into as many processes as its descriptors need, the threads
+    // shared out among them.
+    const long perProcess = o.descriptorLimit - kSpareDescriptors;
+    load.processes = static_cast<int>((clients + perProcess - 1) / perProcess);
+    load.threads = std::max(1, o.load.threads / load.processes);
     try {
         LobbyNodes& nodes = fleet.Get(c.clustered);
-        LoadSettings load = o.load;
         load.ports = nodes.Ports();
-        load.pairing = c.pairing;
-        load.connections = clients;
-        load.chatters = chatters;
-        load.namePrefix = fleet.NextPrefix();
-        if (chatters > 0) {
-            load.window = o.chatWindow;
-        }
-        f.localClients.assign(nodes.Count(), 0);
-        for (int i = 0; i < (clients & ~1); ++i) {
-            ++f.localClients[ServerOf(i, nodes.Count(), c.pairing)];
-        }
         for (std::size_t k = 0; k < nodes.Count(); ++k) {
             f.baseKiB.push_back(nodes.ResidentKiB(k));
         }
@@ -328,9 +341,7 @@ int main(int argc, char** argv) {
         return 77;
     }
     const int largest = std::max(*std::max_element(o.sizes.begin(), o.sizes.end()), o.listeners);
-    if (!RaiseDescriptorLimit(largest)) {
-        return 2;
-    }
+    o.descriptorLimit = RaiseDescriptorLimit(largest);
     if (!o.logDir.empty()) {
         std::filesystem::create_directories(o.logDir);
     }

@@ -41,6 +41,9 @@ struct LoadSettings {
     int connections = 1000;
     int window = 1;
     int threads = 4;
+    // Generator processes, each with `threads` threads and its share of the pairs: one
+    // process holds at most its descriptor limit of connections.
+    int processes = 1;
     double relaySeconds = 5;
     double warmupSeconds = 1;
     // Connections being opened at once, per thread (ngircd's listen queue is short).

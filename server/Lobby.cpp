@@ -1,6 +1,7 @@
 #include "Lobby.h"
 
 #include "ChatText.h"
+#include "ResumeTokens.h"
 #include "net/protocol/CommandForm.h"
 
 #include <algorithm>
@@ -9,8 +10,9 @@
 namespace dorvash::server {
 
 Lobby::Lobby(LobbyOutput& output, ServerLimits limits, std::function<Clock::time_point()> now,
-             EventLog& log)
-    : output_(output), limits_(limits), now_(std::move(now)), log_(log) {}
+             EventLog& log, std::function<std::string()> newToken)
+    : output_(output), limits_(limits), now_(std::move(now)), log_(log),
+      newToken_(newToken ? std::move(newToken) : std::function<std::string()>(NewResumeToken)) {}
 
 void Lobby::Connected(ConnectionId id, std::string address) {
     const Clock::time_point now = now_();
@@ -27,9 +29,9 @@ void Lobby::Connected(ConnectionId id, std::string address) {
     }
 }
 
-std::size_t Lobby::GamesInProgress() {
+std::size_t Lobby::GamesInProgress() const {
     std::size_t playing = 0;
-    users_.ForEachNamed([&](User& user) { playing += user.Status == UserStatus::Playing; });
+    users_.ForEachNamed([&](const User& user) { playing += user.Status == UserStatus::Playing; });
     return playing / 2;
 }
 

@@ -55,6 +55,7 @@
 // Status of a user: in the lobby -> inviting (invite sent) -> playing (accepted) -> in the
 // lobby (end, or the opponent left).
 
+#include "LobbyInput.h"
 #include "Log.h"
 #include "Metrics.h"
 #include "OutputQueue.h"
@@ -102,24 +103,23 @@ public:
     virtual void WakeAt(Clock::time_point /*when*/) {}
 };
 
-class Lobby {
+class Lobby : public LobbyInput {
 public:
+    // `newToken` gives the resume tokens (NewResumeToken when empty).
     Lobby(LobbyOutput& output, ServerLimits limits, std::function<Clock::time_point()> now,
-          EventLog& log);
+          EventLog& log, std::function<std::string()> newToken = {});
 
-    void Connected(ConnectionId id, std::string address);
-    void Received(ConnectionId id, std::string_view bytes);
-    // Goes on with input held back by HoldInput.
-    void ResumeInput(ConnectionId id);
-    // Everything the client sent has been read: it is within its rate again.
-    void InputCaughtUp(ConnectionId id);
-    void Disconnected(ConnectionId id);
+    void Connected(ConnectionId id, std::string address) override;
+    void Received(ConnectionId id, std::string_view bytes) override;
+    void ResumeInput(ConnectionId id) override;
+    void InputCaughtUp(ConnectionId id) override;
+    void Disconnected(ConnectionId id) override;
     // Ends the kept games whose absent seats did not come back in time.
-    void Expire();
+    void Expire() override;
 
     std::size_t UserCount() const { return users_.Size(); }
     std::size_t NamedCount() const { return users_.NamedSize(); }
-    std::size_t GamesInProgress();
+    std::size_t GamesInProgress() const;
     const LobbyCounters& Counters() const { return counters_; }
     // Framed commands every connection gets right after the greeting (the message of the day).
     void SetGreeting(std::string commands) { greeting_ = std::move(commands); }
@@ -187,6 +187,7 @@ private:
     ServerLimits limits_;
     std::function<Clock::time_point()> now_;
     EventLog& log_;
+    std::function<std::string()> newToken_;
     UserRegistry users_;
     NoticeBuffer notices_;
     LobbyCounters counters_;

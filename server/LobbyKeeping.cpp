@@ -42,7 +42,7 @@ void Lobby::GiveToken(User& user) {
         return;
     }
     try {
-        user.Seat.Token = NewResumeToken();
+        user.Seat.Token = newToken_();
     } catch (const std::system_error& error) {
         log_.Write(std::string("no resume token for ") + user.Nick + ": " + error.what());
         return;

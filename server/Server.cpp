@@ -98,7 +98,7 @@ void Server::Admit(asio::ip::tcp::socket socket) {
     addressOf_.emplace(id, address);
     log_.Write("connect #" + std::to_string(id) + " " + where);
     connection->Start();
-    lobby_.Connected(id, address);
+    input_->Connected(id, address);
 }
 
 void Server::Send(ConnectionId id, std::string_view bytes, Delivery delivery) {
@@ -176,7 +176,7 @@ void Server::WakeAt(Clock::time_point when) {
     seatTimer_.expires_at(when);
     seatTimer_.async_wait([this](const asio::error_code& error) {
         if (!error && !stopping_) {
-            lobby_.Expire();
+            input_->Expire();
         }
     });
 }
@@ -195,17 +195,17 @@ void Server::Close(ConnectionId id, CloseMode mode, std::string_view reason) {
 
 void Server::OnInput(ConnectionId id, std::string_view bytes) {
     counters_.BytesIn += bytes.size();
-    lobby_.Received(id, bytes);
+    input_->Received(id, bytes);
 }
 
 void Server::OnResume(ConnectionId id) {
-    lobby_.ResumeInput(id);
+    input_->ResumeInput(id);
 }
 
 void Server::OnClosed(ConnectionId id, const std::string& reason) {
     log_.Write("disconnect #" + std::to_string(id) + ": " + reason);
     CountLimitClose(counters_, reason);
-    lobby_.Disconnected(id);
+    input_->Disconnected(id);
     connections_.erase(id);
     const auto address = addressOf_.find(id);
     if (address != addressOf_.end()) {
@@ -218,8 +218,8 @@ void Server::OnClosed(ConnectionId id, const std::string& reason) {
 }
 
 MetricsSnapshot Server::Metrics() {
-    return {connections_.size(), lobby_.NamedCount(), lobby_.GamesInProgress(), counters_,
-            lobby_.Counters()};
+    return {connections_.size(), shown_->NamedCount(), shown_->GamesInProgress(), counters_,
+            shown_->Counters()};
 }
 
 } // namespace dorvash::server

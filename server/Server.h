@@ -32,7 +32,16 @@ public:
     // The figures of the metrics listener.
     MetricsSnapshot Metrics();
     // Framed commands every new connection gets after the greeting.
-    void SetGreeting(std::string commands) { lobby_.SetGreeting(std::move(commands)); }
+    void SetGreeting(std::string commands) { shown_->SetGreeting(std::move(commands)); }
+    // From now on the connections' input goes to `input` instead of this server's own lobby,
+    // and the figures are those of `shown` (a cluster's copy of the lobby, whose output
+    // comes back here).
+    void Divert(LobbyInput& input, Lobby& shown) {
+        input_ = &input;
+        shown_ = &shown;
+    }
+    // Whether the connection is still open here.
+    bool IsOpen(ConnectionId id) const { return connections_.count(id) != 0; }
 
     void Send(ConnectionId id, std::string_view bytes, Delivery delivery) override;
     void SendShared(ConnectionId id, const SharedBytes& notice) override;
@@ -45,7 +54,7 @@ private:
     void Admit(asio::ip::tcp::socket socket);
     void OnInput(ConnectionId id, std::string_view bytes) override;
     void OnResume(ConnectionId id) override;
-    void OnCaughtUp(ConnectionId id) override { lobby_.InputCaughtUp(id); }
+    void OnCaughtUp(ConnectionId id) override { input_->InputCaughtUp(id); }
     void OnClosed(ConnectionId id, const std::string& reason) override;
     asio::mutable_buffer ReadBuffer() override { return asio::buffer(readBuffer_); }
     void FlushLater(std::shared_ptr<Connection> connection) override;
@@ -71,6 +80,8 @@ private:
     // Ends the waits of dropped seats.
     asio::steady_timer seatTimer_;
     Lobby lobby_;
+    LobbyInput* input_ = &lobby_;
+    Lobby* shown_ = &lobby_;
     std::unordered_map<ConnectionId, std::shared_ptr<Connection>> connections_;
     // Remote address and its connection count; each connection's address by id.
     std::map<std::string, std::size_t> perAddress_;

@@ -47,4 +47,12 @@ void UserRegistry::ForEachNamed(const std::function<void(User&)>& visit) {
     }
 }
 
+void UserRegistry::ForEachNamed(const std::function<void(const User&)>& visit) const {
+    for (const auto& [id, user] : users_) {
+        if (user->Named()) {
+            visit(*user);
+        }
+    }
+}
+
 } // namespace dorvash::server

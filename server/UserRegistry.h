@@ -81,6 +81,7 @@ public:
 
     // Named users in order of arrival.
     void ForEachNamed(const std::function<void(User&)>& visit);
+    void ForEachNamed(const std::function<void(const User&)>& visit) const;
     std::size_t Size() const { return users_.size(); }
     std::size_t NamedSize() const { return byNick_.size(); }
 

@@ -7,6 +7,7 @@
 #include "version/Version.h"
 
 #ifdef DORVASH_WITH_CLUSTER
+#include "ClusterLobby.h"
 #include "ClusterNode.h"
 #endif
 
@@ -132,6 +133,7 @@ int main(int argc, char** argv) {
     }
 #ifdef DORVASH_WITH_CLUSTER
     std::unique_ptr<dorvash::cluster::ClusterNode> cluster;
+    std::unique_ptr<dorvash::cluster::ClusterLobby> clusterLobby;
     if (!options.ClusterUrls.empty()) {
         dorvash::cluster::ClusterSettings settings;
         settings.Urls = options.ClusterUrls;
@@ -147,10 +149,15 @@ int main(int argc, char** argv) {
                 settings, [&io, &log](const std::string& line) {
                     asio::post(io, [&log, line] { log.Write(line); });
                 });
+            clusterLobby = std::make_unique<dorvash::cluster::ClusterLobby>(
+                io, cluster->Bus(), cluster->Self().Text(), server, options.Limits, log,
+                dorvash::cluster::kReplicas);
         } catch (const dorvash::cluster::ClusterError& error) {
             std::cerr << "dorvash-server: cannot join the cluster: " << error.what() << "\n";
             return 1;
         }
+        // The greeting belongs to the lobby the connections now see.
+        server.SetGreeting(motd.Commands);
         log.Write(cluster->JoinedLine());
     }
 #else
@@ -165,6 +172,11 @@ int main(int argc, char** argv) {
         if (!error) {
             log.Write("stopping");
             server.Stop();
+#ifdef DORVASH_WITH_CLUSTER
+            if (clusterLobby) {
+                clusterLobby->Stop();
+            }
+#endif
             if (metrics) {
                 metrics->Stop();
             }

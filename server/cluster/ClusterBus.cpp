@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 namespace dorvash::cluster {
 
@@ -38,6 +39,27 @@ struct MsgDeleter {
 using MsgPtr = std::unique_ptr<natsMsg, MsgDeleter>;
 
 } // namespace
+
+void Patiently(const std::function<void()>& attempt, std::chrono::milliseconds patience,
+               const std::function<void(const std::string&)>& notice) {
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        try {
+            attempt();
+            return;
+        } catch (const NodeNameInUse&) {
+            throw;
+        } catch (const ClusterError& error) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                throw;
+            }
+            if (notice) {
+                notice(std::string("cluster not ready (") + error.what() + "), trying again");
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+    }
+}
 
 // --- watcher ---
 
@@ -154,16 +176,21 @@ std::unique_ptr<KvWatcher> KvBucket::WatchAll() {
 // --- subscription ---
 
 struct Subscription::Handler {
-    std::function<void(const std::string&, std::string_view)> OnMessage;
+    std::function<void(natsMsg*)> OnMessage;
 
     static void Deliver(natsConnection*, natsSubscription*, natsMsg* raw, void* self) {
         MsgPtr msg(raw);
-        static_cast<Handler*>(self)->OnMessage(
-            natsMsg_GetSubject(msg.get()),
-            std::string_view(natsMsg_GetData(msg.get()),
-                             static_cast<std::size_t>(natsMsg_GetDataLength(msg.get()))));
+        static_cast<Handler*>(self)->OnMessage(msg.get());
     }
 };
+
+namespace {
+
+std::string_view DataOf(natsMsg* msg) {
+    return {natsMsg_GetData(msg), static_cast<std::size_t>(natsMsg_GetDataLength(msg))};
+}
+
+} // namespace
 
 Subscription::Subscription(natsSubscription* subscription, std::unique_ptr<Handler> handler)
     : subscription_(subscription), handler_(std::move(handler)) {}
@@ -257,6 +284,8 @@ ClusterBus::ClusterBus(BusOptions options) : options_(std::move(options)) {
 }
 
 ClusterBus::~ClusterBus() {
+    // What was published last (the leaving connections of a server that stops) goes out.
+    natsConnection_FlushTimeout(connection_, 1000);
     jsCtx_Destroy(js_);
     {
         std::lock_guard lock(callbacks_->Mutex);
@@ -294,7 +323,9 @@ std::unique_ptr<Subscription> ClusterBus::Subscribe(
     const std::string& subject,
     std::function<void(const std::string& subject, std::string_view data)> onMessage) {
     auto handler = std::make_unique<Subscription::Handler>();
-    handler->OnMessage = std::move(onMessage);
+    handler->OnMessage = [onMessage = std::move(onMessage)](natsMsg* msg) {
+        onMessage(natsMsg_GetSubject(msg), DataOf(msg));
+    };
     natsSubscription* subscription = nullptr;
     Check(natsConnection_Subscribe(&subscription, connection_, subject.c_str(),
                                    &Subscription::Handler::Deliver, handler.get()),
@@ -321,6 +352,64 @@ std::unique_ptr<KvBucket> ClusterBus::OpenBucket(const BucketConfig& config) {
         }
     }
     return std::make_unique<KvBucket>(connection_, js_, store, config.Name);
+}
+
+std::uint64_t ClusterBus::OpenStream(const StreamConfig& config) {
+    jsStreamInfo* info = nullptr;
+    jsErrCode code = static_cast<jsErrCode>(0);
+    natsStatus status = js_GetStreamInfo(&info, js_, config.Name.c_str(), nullptr, &code);
+    if (status != NATS_OK) {
+        jsStreamConfig stream;
+        jsStreamConfig_Init(&stream);
+        stream.Name = config.Name.c_str();
+        const char* subjects[] = {config.Subject.c_str()};
+        stream.Subjects = subjects;
+        stream.SubjectsLen = 1;
+        stream.Storage = js_FileStorage;
+        stream.Replicas = config.Replicas;
+        status = js_AddStream(&info, js_, &stream, nullptr, &code);
+        if (status != NATS_OK) {
+            // Another node may have created it at the same moment.
+            const std::string why = Describe(status);
+            if (js_GetStreamInfo(&info, js_, config.Name.c_str(), nullptr, &code) != NATS_OK) {
+                throw ClusterError("creating stream " + config.Name + ": " + why);
+            }
+        }
+    }
+    const std::uint64_t last = info->State.LastSeq;
+    jsStreamInfo_Destroy(info);
+    return last;
+}
+
+std::unique_ptr<Subscription>
+ClusterBus::ReadStream(const StreamConfig& config,
+                       std::function<void(const StreamMessage&)> onMessage) {
+    auto handler = std::make_unique<Subscription::Handler>();
+    handler->OnMessage = [onMessage = std::move(onMessage)](natsMsg* msg) {
+        jsMsgMetaData* meta = nullptr;
+        if (natsMsg_GetMetaData(&meta, msg) != NATS_OK) {
+            return;
+        }
+        const StreamMessage message{DataOf(msg), meta->Sequence.Stream, meta->Timestamp};
+        jsMsgMetaData_Destroy(meta);
+        onMessage(message);
+    };
+    jsSubOptions options;
+    jsSubOptions_Init(&options);
+    options.Stream = config.Name.c_str();
+    // An ordered consumer: no acknowledgements, and the client itself starts it again
+    // after the last message seen when it breaks.
+    options.Ordered = true;
+    options.Config.DeliverPolicy = js_DeliverAll;
+    natsSubscription* subscription = nullptr;
+    jsErrCode code = static_cast<jsErrCode>(0);
+    Check(js_Subscribe(&subscription, js_, config.Subject.c_str(), &Subscription::Handler::Deliver,
+                       handler.get(), nullptr, &options, &code),
+          "reading stream " + config.Name);
+    // The reader hands each message on at once; a log that is read whole at start-up must
+    // not be cut by the client's default limits.
+    natsSubscription_SetPendingLimits(subscription, -1, -1);
+    return std::make_unique<Subscription>(subscription, std::move(handler));
 }
 
 } // namespace dorvash::cluster

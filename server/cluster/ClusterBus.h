@@ -32,6 +32,13 @@ public:
     using ClusterError::ClusterError;
 };
 
+// Runs `attempt` again while it throws ClusterError, for at most `patience`: JetStream that
+// is still electing its leaders (a cluster started together with its servers, a new bucket,
+// a busy machine) refuses for a moment. `notice` hears of each retry. NodeNameInUse and the
+// last error go through.
+void Patiently(const std::function<void()>& attempt, std::chrono::milliseconds patience,
+               const std::function<void(const std::string&)>& notice);
+
 struct BusOptions {
     std::vector<std::string> Urls;
     // Shown by the NATS server for this connection.
@@ -54,6 +61,22 @@ struct KvRecord {
     std::uint64_t Revision = 0;
     bool Deleted = false;
     std::chrono::system_clock::time_point Written;
+};
+
+struct StreamConfig {
+    std::string Name;
+    // The one subject the stream stores.
+    std::string Subject;
+    int Replicas = 1;
+};
+
+// One message read from a stream.
+struct StreamMessage {
+    std::string_view Data;
+    // Its place in the stream, from 1.
+    std::uint64_t Position = 0;
+    // When the stream stored it, nanoseconds since the epoch.
+    std::int64_t WrittenNs = 0;
 };
 
 // A change seen by a watcher.
@@ -141,6 +164,14 @@ public:
               std::function<void(const std::string& subject, std::string_view data)> onMessage);
     // Binds to the bucket, creating it when it does not exist yet.
     std::unique_ptr<KvBucket> OpenBucket(const BucketConfig& config);
+    // Creates the stream when it does not exist yet; returns the position of its last
+    // message (0 when empty).
+    std::uint64_t OpenStream(const StreamConfig& config);
+    // Delivers every message of the stream, from the first, in order and each once, to
+    // `onMessage` (on one NATS thread); the reader picks up where it was after NATS
+    // servers come and go.
+    std::unique_ptr<Subscription> ReadStream(const StreamConfig& config,
+                                             std::function<void(const StreamMessage&)> onMessage);
 
 private:
     struct Callbacks;

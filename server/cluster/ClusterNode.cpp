@@ -1,17 +1,8 @@
 #include "ClusterNode.h"
 
 #include <chrono>
-#include <thread>
 
 namespace dorvash::cluster {
-
-namespace {
-
-// Three copies of the cluster's state, so that it outlives one NATS node.
-constexpr int kReplicas = 3;
-constexpr std::chrono::seconds kJoinPatience{10};
-
-} // namespace
 
 ClusterNode::ClusterNode(const ClusterSettings& settings,
                          std::function<void(const std::string&)> notice)
@@ -19,24 +10,12 @@ ClusterNode::ClusterNode(const ClusterSettings& settings,
     // No NATS server answering is an operator's mistake and is said at once.
     bus_ = std::make_unique<ClusterBus>(BusOptions{settings.Urls, "dorvash " + settings.NodeName,
                                                    std::chrono::milliseconds(1000), notice_});
-    // JetStream that is still electing its leaders (a cluster started together with its
-    // servers, or a busy machine) refuses for a moment: wait that out.
-    const auto deadline = std::chrono::steady_clock::now() + kJoinPatience;
-    for (;;) {
-        try {
-            Join(settings);
-            return;
-        } catch (const NodeNameInUse&) {
-            throw;
-        } catch (const ClusterError& error) {
+    Patiently(
+        [&] {
             members_.reset();
-            if (std::chrono::steady_clock::now() >= deadline) {
-                throw;
-            }
-            notice_(std::string("cluster not ready (") + error.what() + "), trying again");
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-        }
-    }
+            Join(settings);
+        },
+        kJoinPatience, notice_);
 }
 
 void ClusterNode::Join(const ClusterSettings& settings) {

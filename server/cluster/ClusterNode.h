@@ -6,12 +6,17 @@
 #include "NickClaims.h"
 #include "NodeMembership.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace dorvash::cluster {
+
+// Three copies of the cluster's state, so that it outlives one NATS node.
+inline constexpr int kReplicas = 3;
+inline constexpr std::chrono::seconds kJoinPatience{10};
 
 struct ClusterSettings {
     std::vector<std::string> Urls;
@@ -31,6 +36,7 @@ public:
 
     // "joined cluster as NODE via URL, peers: A, B" (or "no peers").
     std::string JoinedLine() const;
+    const NodeId& Self() const { return self_; }
     NickClaims& Names() { return *names_; }
     NodeMembership& Members() { return *members_; }
     ClusterBus& Bus() { return *bus_; }

@@ -1,0 +1,106 @@
+#include "ClusterFeed.h"
+
+#include "ClusterBus.h"
+#include "ReplicatedLobby.h"
+
+namespace dorvash::cluster {
+
+using server::Clock;
+using server::ConnectionId;
+
+ClusterFeed::ClusterFeed(std::string self, std::function<void(const std::string&)> append,
+                         server::LobbyOutput& server, FeedSettings settings,
+                         std::function<Clock::time_point()> now)
+    : self_(std::move(self)), append_(std::move(append)), server_(server), settings_(settings),
+      now_(std::move(now)) {}
+
+void ClusterFeed::Connected(ConnectionId id, std::string address) {
+    budgets_.insert_or_assign(
+        id, server::TokenBucket(settings_.ByteBurst, settings_.BytesPerSecond, now_()));
+    Write(LogEntry::Kind::Connected, id, std::move(address));
+}
+
+void ClusterFeed::Received(ConnectionId id, std::string_view bytes) {
+    Write(LogEntry::Kind::Received, id, std::string(bytes));
+    const auto budget = budgets_.find(id);
+    if (budget != budgets_.end()) {
+        const Clock::duration wait =
+            budget->second.Spend(static_cast<double>(bytes.size()), now_());
+        if (wait > Clock::duration::zero()) {
+            server_.HoldInput(id, wait);
+        }
+    }
+}
+
+void ClusterFeed::ResumeInput(ConnectionId id) {
+    Write(LogEntry::Kind::Resumed, id, {});
+}
+
+void ClusterFeed::InputCaughtUp(ConnectionId id) {
+    Write(LogEntry::Kind::CaughtUp, id, {});
+}
+
+void ClusterFeed::Disconnected(ConnectionId id) {
+    budgets_.erase(id);
+    Write(LogEntry::Kind::Disconnected, id, {});
+}
+
+void ClusterFeed::Expire() {
+    Write(LogEntry::Kind::Expire, 0, {});
+}
+
+void ClusterFeed::Write(LogEntry::Kind kind, ConnectionId id, std::string data) {
+    const LogEntry entry{kind, self_, next_++, id, std::move(data)};
+    pending_.push_back({entry.Sequence, EncodeEntry(entry), now_()});
+    TryAppend(pending_.back().Entry);
+}
+
+bool ClusterFeed::TryAppend(const std::string& entry) {
+    try {
+        append_(entry);
+        return true;
+    } catch (const ClusterError&) {
+        // Kept: written again once NATS is back.
+        return false;
+    }
+}
+
+void ClusterFeed::Confirm(std::uint64_t sequence, bool gap) {
+    while (!pending_.empty() && pending_.front().Sequence <= sequence) {
+        pending_.pop_front();
+    }
+    // At once for each loss, but once: the entries behind the missing one all find it
+    // missing, until the copies sent again arrive.
+    if (gap && !pending_.empty() &&
+        (pending_.front().Sequence != resentFrom_ || now_() - resent_ >= settings_.ResendAfter)) {
+        Resend();
+    }
+}
+
+void ClusterFeed::Tick() {
+    TryAppend(EncodeEntry({LogEntry::Kind::Beat, self_, 0, 0, {}}));
+    if (!pending_.empty() && now_() - pending_.front().Written >= settings_.ResendAfter) {
+        Resend();
+    }
+}
+
+void ClusterFeed::Resend() {
+    resent_ = now_();
+    resentFrom_ = pending_.front().Sequence;
+    for (Kept& kept : pending_) {
+        kept.Written = resent_;
+        if (!TryAppend(kept.Entry)) {
+            return;
+        }
+    }
+}
+
+void TakeEntry(ReplicatedLobby& copy, ClusterFeed& feed, std::string_view payload,
+               std::uint64_t position, std::int64_t writtenNs) {
+    const ReplicatedLobby::Result result = copy.Apply(payload, position, writtenNs);
+    if (result.Own) {
+        feed.Confirm(copy.AppliedFrom(copy.Self()), result.What == ReplicatedLobby::Outcome::Gap);
+    }
+}
+
+} // namespace dorvash::cluster

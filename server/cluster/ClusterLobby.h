@@ -1,0 +1,59 @@
+#pragma once
+// The server's lobby as one of a cluster's: its connections' input goes into the lobby's log
+// (a JetStream stream, replicated), and its copy of the lobby is fed from that log, on the
+// server's own thread. Also writes the node's heartbeats and shares the lobby's limits and
+// token secret with the other nodes.
+
+#include "ClusterBus.h"
+#include "ClusterFeed.h"
+#include "ReplicatedLobby.h"
+#include "Server.h"
+
+#include <asio.hpp>
+
+#include <memory>
+#include <string>
+
+namespace dorvash::cluster {
+
+// The cluster's shared settings: the first node's limits and a random secret.
+struct LobbyTerms {
+    server::ServerLimits Limits;
+    std::string Secret;
+};
+std::string EncodeTerms(const LobbyTerms& terms);
+std::optional<LobbyTerms> DecodeTerms(std::string_view text);
+
+class ClusterLobby {
+public:
+    // Throws ClusterError when the log or the shared settings cannot be reached.
+    ClusterLobby(asio::io_context& io, ClusterBus& bus, const std::string& self,
+                 server::Server& server, server::ServerLimits limits, server::EventLog& log,
+                 int replicas);
+    ~ClusterLobby();
+    ClusterLobby(const ClusterLobby&) = delete;
+    ClusterLobby& operator=(const ClusterLobby&) = delete;
+
+    // Stops reading the log (before the server stops).
+    void Stop();
+
+private:
+    void Take(const std::string& entry, std::uint64_t position, std::int64_t writtenNs);
+    void Tick();
+
+    asio::io_context& io_;
+    ClusterBus& bus_;
+    const std::string self_;
+    server::EventLog& log_;
+    std::unique_ptr<ReplicatedLobby> copy_;
+    std::unique_ptr<ClusterFeed> feed_;
+    std::unique_ptr<Subscription> reader_;
+    asio::steady_timer beat_;
+    // The log's length at start-up, which this node has to read before it is up to date.
+    std::uint64_t backlog_ = 0;
+    bool stopped_ = false;
+    // Reader callbacks check this before they reach the lobby.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace dorvash::cluster

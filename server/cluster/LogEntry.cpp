@@ -1,0 +1,93 @@
+#include "LogEntry.h"
+
+#include <array>
+#include <charconv>
+#include <utility>
+
+namespace dorvash::cluster {
+
+namespace {
+
+constexpr std::array<std::pair<LogEntry::Kind, char>, 7> kKinds = {{
+    {LogEntry::Kind::Connected, 'c'},
+    {LogEntry::Kind::Received, 'r'},
+    {LogEntry::Kind::Resumed, 'h'},
+    {LogEntry::Kind::CaughtUp, 'u'},
+    {LogEntry::Kind::Disconnected, 'd'},
+    {LogEntry::Kind::Expire, 'x'},
+    {LogEntry::Kind::Beat, 'b'},
+}};
+
+// The field up to the next "|", taken off `rest`; none when there is no "|".
+std::optional<std::string_view> TakeField(std::string_view& rest) {
+    const std::size_t bar = rest.find('|');
+    if (bar == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view field = rest.substr(0, bar);
+    rest.remove_prefix(bar + 1);
+    return field;
+}
+
+std::optional<std::uint64_t> ReadNumber(std::string_view text) {
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace
+
+std::string EncodeEntry(const LogEntry& entry) {
+    char kind = 'b';
+    for (const auto& [what, letter] : kKinds) {
+        if (what == entry.What) {
+            kind = letter;
+        }
+    }
+    std::string text;
+    text.reserve(entry.Node.size() + entry.Data.size() + 32);
+    text += kind;
+    text += '|';
+    text += entry.Node;
+    text += '|';
+    text += std::to_string(entry.Sequence);
+    text += '|';
+    text += std::to_string(entry.Connection);
+    text += '|';
+    text += entry.Data;
+    return text;
+}
+
+std::optional<LogEntry> DecodeEntry(std::string_view payload) {
+    std::string_view rest = payload;
+    const auto kind = TakeField(rest);
+    const auto node = TakeField(rest);
+    const auto sequence = TakeField(rest);
+    const auto connection = TakeField(rest);
+    if (!kind || !node || !sequence || !connection || kind->size() != 1 || node->empty()) {
+        return std::nullopt;
+    }
+    LogEntry entry;
+    bool known = false;
+    for (const auto& [what, letter] : kKinds) {
+        if (letter == kind->front()) {
+            entry.What = what;
+            known = true;
+        }
+    }
+    const auto number = ReadNumber(*sequence);
+    const auto id = ReadNumber(*connection);
+    if (!known || !number || !id) {
+        return std::nullopt;
+    }
+    entry.Node = std::string(*node);
+    entry.Sequence = *number;
+    entry.Connection = *id;
+    entry.Data = std::string(rest);
+    return entry;
+}
+
+} // namespace dorvash::cluster

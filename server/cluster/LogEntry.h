@@ -1,0 +1,37 @@
+#pragma once
+// One entry of the lobby's log, the ordered stream every node of a cluster feeds its copy
+// of the lobby from: what happened to one connection of one node, or a node's heartbeat.
+//
+//   entry      = kind "|" node "|" sequence "|" connection "|" data
+//   kind       = "c" connected (data: the client's address) | "r" received (data: the bytes)
+//              | "h" held input may go on | "u" input caught up | "d" disconnected
+//              | "x" a seat's wait may be over | "b" heartbeat
+//   node       = the writer's NodeId text (names never hold "|")
+//   sequence   = the writer's count of its entries, from 1; 0 for heartbeats, which are
+//                never sent again
+//   connection = the writer's own number for the connection (0 when none)
+//   data       = kept byte for byte
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dorvash::cluster {
+
+struct LogEntry {
+    enum class Kind { Connected, Received, Resumed, CaughtUp, Disconnected, Expire, Beat };
+    Kind What = Kind::Beat;
+    std::string Node;
+    std::uint64_t Sequence = 0;
+    std::uint64_t Connection = 0;
+    std::string Data;
+
+    bool operator==(const LogEntry&) const = default;
+};
+
+std::string EncodeEntry(const LogEntry& entry);
+// None for anything that is not a well-formed entry (skipped by the reader).
+std::optional<LogEntry> DecodeEntry(std::string_view payload);
+
+} // namespace dorvash::cluster

@@ -1,0 +1,103 @@
+#pragma once
+// This node's copy of the cluster's one lobby. Every node applies the same log entries in
+// the same order to its own Lobby, with the log's time as the lobby's clock and resume
+// tokens derived from a secret the cluster shares, so every copy holds the same users,
+// names, invitations and kept games. Output meant for this node's connections goes to them;
+// the rest is dropped, since the node holding those connections writes it.
+//
+// A node is taken for gone when another node has written kMissedBeats heartbeats since its
+// last one: every copy decides that at the same place in the log, and disconnects its
+// connections there, as one server does when they drop. Counting the others' heartbeats
+// rather than time keeps a pause of the whole log (a NATS server electing a new leader)
+// from losing everyone. A node that finds itself taken for gone closes those connections.
+
+#include "Lobby.h"
+#include "LogEntry.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+namespace dorvash::cluster {
+
+using server::ConnectionId;
+
+inline constexpr int kMissedBeats = 3;
+
+class ReplicatedLobby : private server::LobbyOutput {
+public:
+    // `self`: this node's NodeId text; `local`: its server, which owns its connections.
+    ReplicatedLobby(std::string self, server::LobbyOutput& local, server::ServerLimits limits,
+                    server::EventLog& log, std::string secret);
+
+    enum class Outcome {
+        Applied,
+        // Already applied: a copy sent again.
+        Duplicate,
+        // An entry of its writer is missing before it; the writer sends them again.
+        Gap,
+        Malformed,
+    };
+    struct Result {
+        Outcome What = Outcome::Malformed;
+        // Written by this node.
+        bool Own = false;
+    };
+    // Applies the entry stored at `position` of the log at `writtenNs` (nanoseconds since
+    // the epoch).
+    Result Apply(std::string_view payload, std::uint64_t position, std::int64_t writtenNs);
+
+    server::Lobby& Lobby() { return lobby_; }
+    const std::string& Self() const { return self_; }
+    // The last entry of `node` applied here (0: none).
+    std::uint64_t AppliedFrom(const std::string& node) const;
+    // The node's connections known to the lobby, and whether it is taken for gone.
+    std::size_t ConnectionsOf(const std::string& node) const;
+    bool IsLost(const std::string& node) const;
+    // The log's time as of the last entry applied.
+    server::Clock::time_point Now() const { return now_; }
+
+private:
+    struct Node {
+        std::uint64_t Applied = 0;
+        // The writer's number of each connection -> the lobby's.
+        std::map<ConnectionId, ConnectionId> Connections;
+        // Heartbeats of each other node since this one's last.
+        std::map<std::string, int> Missed;
+        bool Lost = false;
+    };
+
+    void ApplyEntry(Node& node, const LogEntry& entry, std::uint64_t position);
+    void Beat(const std::string& name);
+    void DropNode(const std::string& name, Node& node);
+    std::string NextToken();
+    // The lobby's number for a connection of this node, or 0.
+    ConnectionId Local(ConnectionId id) const;
+
+    // --- LobbyOutput: the copy's output, kept for this node's own connections.
+    void Send(ConnectionId id, std::string_view bytes, server::Delivery delivery) override;
+    void SendShared(ConnectionId id, const server::SharedBytes& notice) override;
+    void HoldInput(ConnectionId id, server::Clock::duration wait) override;
+    void Close(ConnectionId id, server::CloseMode mode, std::string_view reason) override;
+    void WakeAt(server::Clock::time_point when) override;
+
+    const std::string self_;
+    server::LobbyOutput& local_;
+    server::EventLog& log_;
+    const std::string secret_;
+    server::Clock::time_point now_{};
+    std::uint64_t position_ = 0;
+    unsigned tokensAtPosition_ = 0;
+    std::map<std::string, Node> nodes_;
+    // The lobby's numbers of this node's connections -> the server's.
+    std::unordered_map<ConnectionId, ConnectionId> own_;
+    server::Lobby lobby_;
+};
+
+// 128 bits as 32 hexadecimal digits, from `secret`, the log position and a count within
+// it: the same on every node, and unguessable without the secret.
+std::string DerivedToken(std::string_view secret, std::uint64_t position, unsigned index);
+
+} // namespace dorvash::cluster

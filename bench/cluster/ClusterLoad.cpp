@@ -45,12 +45,14 @@ struct Options {
 };
 
 void Usage() {
-    std::printf("Usage: cluster_load [--sizes N,N...] [--seconds S] [--window W] [--threads T]\n"
-                "                    [--listeners N] [--chatters C] [--chat-window W]\n"
-                "                    [--kills K] [--parts rcd] [--patience S]\n"
-                "                    [--reverse] [--logs DIR] [--smoke]\n"
-                "  parts: r relay and memory, c chat fan-out, d node death\n"
-                "  patience: seconds each of connecting, joining and pairing may take\n");
+    std::printf(
+        "Usage: cluster_load [--sizes N,N...] [--seconds S] [--window W] [--threads T]\n"
+        "                    [--listeners N] [--chatters C] [--chat-window W]\n"
+        "                    [--kills K] [--parts rcd] [--patience S] [--join-rate R]\n"
+        "                    [--reverse] [--logs DIR] [--smoke]\n"
+        "  parts: r relay and memory, c chat fan-out, d node death\n"
+        "  patience: seconds each of connecting, joining and pairing may take\n"
+        "  join-rate: names taken per second, all clients together (default: all at once)\n");
 }
 
 std::vector<int> ParseSizes(const std::string& text) {
@@ -91,6 +93,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.listeners = std::atoi(argv[++i]);
         } else if (name == "--chatters" && hasValue) {
             o.chatters = std::atoi(argv[++i]);
+        } else if (name == "--join-rate" && hasValue) {
+            o.load.joinsPerSecond = std::atof(argv[++i]);
         } else if (name == "--patience" && hasValue) {
             o.load.patience = std::chrono::seconds(std::atoi(argv[++i]));
         } else if (name == "--chat-window" && hasValue) {

@@ -100,6 +100,7 @@ PartResult RunPart(const LoadSettings& settings, int first, int count, const Pha
     for (int t = 0; t < settings.threads; ++t) {
         workers.push_back(std::make_unique<Worker>());
     }
+    std::vector<std::pair<Worker*, std::shared_ptr<LoadConnection>>> ordered;
     for (int i = first; i < first + n; ++i) {
         Worker& worker = *workers[static_cast<std::size_t>(i % settings.threads)];
         const asio::ip::tcp::endpoint server(
@@ -108,6 +109,7 @@ PartResult RunPart(const LoadSettings& settings, int first, int count, const Pha
                                                            [&worker] { worker.StartNext(); });
         worker.connections.push_back(connection);
         worker.waiting.push_back(connection);
+        ordered.emplace_back(&worker, connection);
     }
     const auto started = SteadyClock::now();
     std::vector<std::thread> threads;
@@ -130,6 +132,25 @@ PartResult RunPart(const LoadSettings& settings, int first, int count, const Pha
                     what(*c);
                 }
             });
+        }
+    };
+
+    // Runs `what` for every connection, all at once or, with a join rate, spread over
+    // time as clients arrive in life.
+    const auto paced = [&](void (*what)(LoadConnection&)) {
+        if (settings.joinsPerSecond <= 0) {
+            forEach(what);
+            return;
+        }
+        const auto from = SteadyClock::now();
+        for (std::size_t next = 0; next < ordered.size();) {
+            const double elapsed = std::chrono::duration<double>(SteadyClock::now() - from).count();
+            const auto due = std::min(
+                ordered.size(), static_cast<std::size_t>(elapsed * settings.joinsPerSecond) + 1);
+            for (; next < due; ++next) {
+                asio::post(ordered[next].first->io, [c = ordered[next].second, what] { what(*c); });
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     };
 
@@ -156,7 +177,7 @@ PartResult RunPart(const LoadSettings& settings, int first, int count, const Pha
         if (!settings.joinOnConnect) {
             WaitForQuiet(shared);
             phases.connected();
-            forEach([](LoadConnection& c) { c.Join(); });
+            paced([](LoadConnection& c) { c.Join(); });
         }
         const bool joined = WaitUntil(
             [&] { return shared.ready.load() + shared.failed.load() >= n; }, settings.patience);
@@ -169,7 +190,7 @@ PartResult RunPart(const LoadSettings& settings, int first, int count, const Pha
     if (result.error.empty()) {
         WaitForQuiet(shared);
         if (settings.protocol == Protocol::Dorvash && settings.chatters == 0) {
-            forEach([](LoadConnection& c) {
+            paced([](LoadConnection& c) {
                 if (c.Index() % 2 == 0) {
                     c.Invite();
                 }
@@ -287,8 +308,10 @@ std::vector<PartResult> RunInProcesses(const LoadSettings& settings, int n, cons
             close(down[1]);
             const ChildPhase phase{up[1], down[0]};
             PartResult part;
+            LoadSettings mine = settings;
+            mine.joinsPerSecond = settings.joinsPerSecond / k;
             try {
-                part = RunPart(settings, first, count, {phase, phase, phase, phase});
+                part = RunPart(mine, first, count, {phase, phase, phase, phase});
             } catch (const std::exception& e) {
                 part.error = e.what();
             }

@@ -332,9 +332,7 @@ bool MeasureDeath(Fleet& fleet, const Options& o) {
     return figures.error.empty() && static_cast<int>(figures.rounds.size()) == o.kills;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     Options o;
     if (!ParseOptions(argc, argv, o)) {
         return 2;
@@ -386,4 +384,16 @@ int main(int argc, char** argv) {
         ok = MeasureDeath(fleet, o) && ok;
     }
     return ok ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Caught here, so that the servers' owners stop them on the way out.
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cluster_load: %s\n", e.what());
+        return 1;
+    }
 }

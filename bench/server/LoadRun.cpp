@@ -135,19 +135,17 @@ PartResult RunPart(const LoadSettings& settings, int first, int count, const Pha
         }
     };
 
-    // Runs `what` for every connection, all at once or, with a join rate, spread over
-    // time as clients arrive in life.
-    const auto paced = [&](void (*what)(LoadConnection&)) {
-        if (settings.joinsPerSecond <= 0) {
-            forEach(what);
-            return;
-        }
+    // Runs `what` for every `step`th connection from the first, all at once or, with a
+    // join rate, that many a second, as clients arrive in life.
+    const auto paced = [&](std::size_t step, void (*what)(LoadConnection&)) {
         const auto from = SteadyClock::now();
-        for (std::size_t next = 0; next < ordered.size();) {
+        for (std::size_t next = 0, done = 0; next < ordered.size();) {
             const double elapsed = std::chrono::duration<double>(SteadyClock::now() - from).count();
-            const auto due = std::min(
-                ordered.size(), static_cast<std::size_t>(elapsed * settings.joinsPerSecond) + 1);
-            for (; next < due; ++next) {
+            const std::size_t due =
+                settings.joinsPerSecond > 0
+                    ? static_cast<std::size_t>(elapsed * settings.joinsPerSecond) + 1
+                    : ordered.size();
+            for (; next < ordered.size() && done < due; next += step, ++done) {
                 asio::post(ordered[next].first->io, [c = ordered[next].second, what] { what(*c); });
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -177,7 +175,7 @@ PartResult RunPart(const LoadSettings& settings, int first, int count, const Pha
         if (!settings.joinOnConnect) {
             WaitForQuiet(shared);
             phases.connected();
-            paced([](LoadConnection& c) { c.Join(); });
+            paced(1, [](LoadConnection& c) { c.Join(); });
         }
         const bool joined = WaitUntil(
             [&] { return shared.ready.load() + shared.failed.load() >= n; }, settings.patience);
@@ -190,11 +188,8 @@ PartResult RunPart(const LoadSettings& settings, int first, int count, const Pha
     if (result.error.empty()) {
         WaitForQuiet(shared);
         if (settings.protocol == Protocol::Dorvash && settings.chatters == 0) {
-            paced([](LoadConnection& c) {
-                if (c.Index() % 2 == 0) {
-                    c.Invite();
-                }
-            });
+            // The first of each pair invites the second.
+            paced(2, [](LoadConnection& c) { c.Invite(); });
             if (!WaitUntil([&] { return shared.paired.load() >= n; }, settings.patience)) {
                 result.error = "only " + std::to_string(shared.paired.load() / 2) + " of " +
                                std::to_string(n / 2) + " pairs formed";

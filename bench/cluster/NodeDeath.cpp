@@ -130,16 +130,17 @@ void JoinKeeping(Player& player, unsigned short port) {
 
 // The TOKEN of "seat(TOKEN,SECONDS)" in `text`.
 std::string SeatToken(const std::string& text) {
-    const auto at = text.find(Cmd("seat("));
+    const std::string head = Cmd("seat(");
+    const auto at = text.find(head);
     if (at == std::string::npos) {
         return {};
     }
-    const auto start = at + 6;
+    const auto start = at + head.size();
     return text.substr(start, text.find(',', start) - start);
 }
 
-// Reconnects until the seat is back: a seat is held, and so can be resumed, only once
-// the cluster has taken the dead node for gone. Returns the connections it took.
+// Reconnects until the seat is back, asking again after a refusal (resumed()), as a
+// program would while the lobby catches up. Returns the connections it took.
 int Resume(Player& player, unsigned short port, const std::string& token,
            SteadyClock::time_point deadline) {
     for (int attempt = 1; SteadyClock::now() < deadline; ++attempt) {

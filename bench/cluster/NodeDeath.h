@@ -14,8 +14,7 @@ struct DeathRound {
     // relayed to the opponent.
     double resumed = 0;
     double playing = 0;
-    // Connections made before the seat came back (a seat is held only once the cluster
-    // has taken the node for gone).
+    // Connections both players made until their seats were back.
     int attempts = 0;
 };
 

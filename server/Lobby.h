@@ -101,6 +101,8 @@ public:
     virtual void Close(ConnectionId id, CloseMode mode, std::string_view reason) = 0;
     // Lobby::Expire is to run at `when` (or soon after); a later call replaces the time.
     virtual void WakeAt(Clock::time_point /*when*/) {}
+    // The connection as the server's log names it.
+    virtual std::string LogName(ConnectionId id) const { return "#" + std::to_string(id); }
 };
 
 class Lobby : public LobbyInput {
@@ -123,6 +125,7 @@ public:
     const LobbyCounters& Counters() const { return counters_; }
     // Framed commands every connection gets right after the greeting (the message of the day).
     void SetGreeting(std::string commands) { greeting_ = std::move(commands); }
+    const std::string& Greeting() const { return greeting_; }
 
 private:
     using Handler = void (Lobby::*)(User&, std::string_view arguments);

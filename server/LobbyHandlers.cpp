@@ -99,7 +99,7 @@ void Lobby::HandleNick(User& user, std::string_view arguments) {
     const std::string old = user.Nick;
     users_.SetNick(user, nick);
     if (old.empty()) {
-        log_.Write("nick #" + std::to_string(user.Id) + " " + nick);
+        log_.Write("nick " + output_.LogName(user.Id) + " " + nick);
         const SharedBytes added = notices_.Add(FrameCommand(CommandText("addnick", nick + ",0")));
         users_.ForEachNamed([&](User& other) {
             if (&other != &user) {
@@ -108,7 +108,7 @@ void Lobby::HandleNick(User& user, std::string_view arguments) {
         });
         return;
     }
-    log_.Write("nick #" + std::to_string(user.Id) + " " + old + " -> " + nick);
+    log_.Write("nick " + output_.LogName(user.Id) + " " + old + " -> " + nick);
     const char* flag = user.Status == UserStatus::Playing ? "1" : "0";
     SendToNamed(FrameCommand(CommandText("changenick", old + "," + nick + "," + flag)));
 }

@@ -137,7 +137,7 @@ void Lobby::HandleResume(User& user, std::string_view arguments) {
         user.NickAnswered = true;
         return;
     }
-    log_.Write("resume refused for #" + std::to_string(user.Id));
+    log_.Write("resume refused for " + output_.LogName(user.Id));
     // Not a seat: the ordinary greeting of a new user under that name, if it is free.
     Send(user, "resumed", "");
     HandleNick(user, name);
@@ -166,7 +166,7 @@ void Lobby::RestoreSeat(User& fresh, User& seat) {
         opponent->OpponentId = fresh.Id;
     }
     const bool opponentHere = opponent != nullptr && !opponent->Seat.Absent;
-    log_.Write("resume " + nick + " #" + std::to_string(fresh.Id));
+    log_.Write("resume " + nick + " " + output_.LogName(fresh.Id));
     output_.Send(fresh.Id, "nickname set to " + nick + "\r\n", Delivery::Now);
     Send(fresh, "resumed", opponent != nullptr ? opponent->Nick : "");
     GiveToken(fresh);

@@ -8,7 +8,7 @@
 namespace dorvash::server {
 
 void EventLog::Write(std::string_view event) {
-    if (out_ == nullptr) {
+    if (out_ == nullptr || muted_) {
         return;
     }
     if (!timestamps_) {

@@ -14,10 +14,13 @@ public:
         : out_(out), timestamps_(timestamps) {}
 
     void Write(std::string_view event);
+    // Lines written while muted go nowhere.
+    void Mute(bool muted) { muted_ = muted; }
 
 private:
     std::ostream* out_;
     bool timestamps_;
+    bool muted_ = false;
 };
 
 } // namespace dorvash::server

@@ -112,8 +112,8 @@ std::map<std::string, OptionSetter> OptionSetters(ServerOptions& o) {
         {"node",
          [&o](const std::string& text) {
              o.NodeName = text;
-             // "|" splits the messages between nodes.
-             return !text.empty() && text.find('|') == std::string::npos;
+             // "|" splits the entries of the lobby's log, ";" the counts of a mark.
+             return !text.empty() && text.find_first_of("|;") == std::string::npos;
          }},
     };
 }

@@ -6,10 +6,7 @@
 #include "ServerOptions.h"
 #include "version/Version.h"
 
-#ifdef DORVASH_WITH_CLUSTER
-#include "ClusterLobby.h"
-#include "ClusterNode.h"
-#endif
+#include "ClusterModule.h"
 
 #include <asio.hpp>
 
@@ -131,52 +128,33 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-#ifdef DORVASH_WITH_CLUSTER
-    std::unique_ptr<dorvash::cluster::ClusterNode> cluster;
-    std::unique_ptr<dorvash::cluster::ClusterLobby> clusterLobby;
+    std::unique_ptr<ClusterMembership> cluster;
     if (!options.ClusterUrls.empty()) {
-        dorvash::cluster::ClusterSettings settings;
-        settings.Urls = options.ClusterUrls;
-        settings.NodeName = options.NodeName;
-        if (settings.NodeName.empty()) {
+        std::string node = options.NodeName;
+        if (node.empty()) {
             char host[256] = {};
             gethostname(host, sizeof host - 1);
-            settings.NodeName = std::string(host) + ":" + std::to_string(bound.port());
+            node = std::string(host) + ":" + std::to_string(bound.port());
         }
-        try {
-            // Cluster events come on NATS threads; the log is written on the server's own.
-            cluster = std::make_unique<dorvash::cluster::ClusterNode>(
-                settings, [&io, &log](const std::string& line) {
-                    asio::post(io, [&log, line] { log.Write(line); });
-                });
-            clusterLobby = std::make_unique<dorvash::cluster::ClusterLobby>(
-                io, cluster->Bus(), cluster->Self().Text(), server, options.Limits, log,
-                dorvash::cluster::kReplicas);
-        } catch (const dorvash::cluster::ClusterError& error) {
-            std::cerr << "dorvash-server: cannot join the cluster: " << error.what() << "\n";
-            return 1;
+        std::string error;
+        cluster = JoinCluster({io, server, log, options, node}, error);
+        if (!cluster) {
+            std::cerr << "dorvash-server: " << error << "\n";
+            return error.rfind("cannot join", 0) == 0 ? 1 : 2;
         }
         // The greeting belongs to the lobby the connections now see.
         server.SetGreeting(motd.Commands);
         log.Write(cluster->JoinedLine());
     }
-#else
-    if (!options.ClusterUrls.empty()) {
-        std::cerr << "dorvash-server: built without cluster support (libnats-dev)\n";
-        return 2;
-    }
-#endif
     asio::signal_set signals(io, SIGINT, SIGTERM);
     asio::signal_set hangup(io, SIGHUP);
     signals.async_wait([&](const asio::error_code& error, int) {
         if (!error) {
             log.Write("stopping");
             server.Stop();
-#ifdef DORVASH_WITH_CLUSTER
-            if (clusterLobby) {
-                clusterLobby->Stop();
+            if (cluster) {
+                cluster->Stop();
             }
-#endif
             if (metrics) {
                 metrics->Stop();
             }

@@ -40,6 +40,16 @@ using MsgPtr = std::unique_ptr<natsMsg, MsgDeleter>;
 
 } // namespace
 
+std::string ShownUrl(std::string_view url) {
+    const std::size_t scheme = url.find("://");
+    const std::size_t from = scheme == std::string_view::npos ? 0 : scheme + 3;
+    const std::size_t at = url.find('@', from);
+    if (at == std::string_view::npos || url.find('/', from) < at) {
+        return std::string(url);
+    }
+    return std::string(url.substr(0, from)) + "***" + std::string(url.substr(at));
+}
+
 void Patiently(const std::function<void()>& attempt, std::chrono::milliseconds patience,
                const std::function<void(const std::string&)>& notice) {
     const auto deadline = std::chrono::steady_clock::now() + patience;
@@ -231,7 +241,7 @@ struct ClusterBus::Callbacks {
     static void OnReconnected(natsConnection* nc, void* self) {
         char url[256] = {};
         natsConnection_GetConnectedUrl(nc, url, sizeof url);
-        static_cast<Callbacks*>(self)->Tell(std::string("NATS reconnected to ") + url);
+        static_cast<Callbacks*>(self)->Tell("NATS reconnected to " + ShownUrl(url));
     }
 
     static void OnClosed(natsConnection*, void* self) {
@@ -256,6 +266,9 @@ ClusterBus::ClusterBus(BusOptions options) : options_(std::move(options)) {
         natsOptions_SetName(opts.get(), options_.Name.c_str());
     }
     natsOptions_SetTimeout(opts.get(), options_.RequestTimeout.count());
+    // Only the servers the operator named: a node cut off from them is cut off, rather than
+    // finding its way through addresses the cluster announces (which may be private to it).
+    natsOptions_SetIgnoreDiscoveredServers(opts.get(), true);
     // Keep trying for ever: a node outlives a NATS restart.
     natsOptions_SetMaxReconnect(opts.get(), -1);
     natsOptions_SetReconnectWait(opts.get(), 250);
@@ -268,7 +281,7 @@ ClusterBus::ClusterBus(BusOptions options) : options_(std::move(options)) {
     natsOptions_SetClosedCB(opts.get(), &Callbacks::OnClosed, callbacks.get());
     std::string joined;
     for (const std::string& url : options_.Urls) {
-        joined += (joined.empty() ? "" : ",") + url;
+        joined += (joined.empty() ? "" : ",") + ShownUrl(url);
     }
     Check(natsConnection_Connect(&connection_, opts.get()), "cannot connect to " + joined);
     callbacks_ = callbacks.release();
@@ -310,7 +323,7 @@ std::string ClusterBus::ConnectedUrl() const {
     if (natsConnection_GetConnectedUrl(connection_, url, sizeof url) != NATS_OK) {
         return {};
     }
-    return url;
+    return ShownUrl(url);
 }
 
 void ClusterBus::Publish(const std::string& subject, std::string_view data) {
@@ -381,8 +394,17 @@ std::uint64_t ClusterBus::OpenStream(const StreamConfig& config) {
     return last;
 }
 
+void ClusterBus::PurgeBefore(const StreamConfig& config, std::uint64_t position) {
+    jsOptions options;
+    jsOptions_Init(&options);
+    options.Stream.Purge.Sequence = position;
+    jsErrCode code = static_cast<jsErrCode>(0);
+    Check(js_PurgeStream(js_, config.Name.c_str(), &options, &code),
+          "emptying stream " + config.Name);
+}
+
 std::unique_ptr<Subscription>
-ClusterBus::ReadStream(const StreamConfig& config,
+ClusterBus::ReadStream(const StreamConfig& config, std::uint64_t from,
                        std::function<void(const StreamMessage&)> onMessage) {
     auto handler = std::make_unique<Subscription::Handler>();
     handler->OnMessage = [onMessage = std::move(onMessage)](natsMsg* msg) {
@@ -400,7 +422,12 @@ ClusterBus::ReadStream(const StreamConfig& config,
     // An ordered consumer: no acknowledgements, and the client itself starts it again
     // after the last message seen when it breaks.
     options.Ordered = true;
-    options.Config.DeliverPolicy = js_DeliverAll;
+    if (from > 1) {
+        options.Config.DeliverPolicy = js_DeliverByStartSequence;
+        options.Config.OptStartSeq = from;
+    } else {
+        options.Config.DeliverPolicy = js_DeliverAll;
+    }
     natsSubscription* subscription = nullptr;
     jsErrCode code = static_cast<jsErrCode>(0);
     Check(js_Subscribe(&subscription, js_, config.Subject.c_str(), &Subscription::Handler::Deliver,

@@ -39,6 +39,9 @@ public:
 void Patiently(const std::function<void()>& attempt, std::chrono::milliseconds patience,
                const std::function<void(const std::string&)>& notice);
 
+// `url` fit for a log: a user name and password in it become "***".
+std::string ShownUrl(std::string_view url);
+
 struct BusOptions {
     std::vector<std::string> Urls;
     // Shown by the NATS server for this connection.
@@ -167,10 +170,11 @@ public:
     // Creates the stream when it does not exist yet; returns the position of its last
     // message (0 when empty).
     std::uint64_t OpenStream(const StreamConfig& config);
-    // Delivers every message of the stream, from the first, in order and each once, to
-    // `onMessage` (on one NATS thread); the reader picks up where it was after NATS
-    // servers come and go.
-    std::unique_ptr<Subscription> ReadStream(const StreamConfig& config,
+    // Removes the stream's messages before `position`.
+    void PurgeBefore(const StreamConfig& config, std::uint64_t position);
+    // Delivers the messages of the stream from position `from` (1: the first) on, in order,
+    // to `onMessage` (on one NATS thread).
+    std::unique_ptr<Subscription> ReadStream(const StreamConfig& config, std::uint64_t from,
                                              std::function<void(const StreamMessage&)> onMessage);
 
 private:

@@ -3,6 +3,8 @@
 #include "ClusterBus.h"
 #include "ReplicatedLobby.h"
 
+#include <algorithm>
+
 namespace dorvash::cluster {
 
 using server::Clock;
@@ -22,13 +24,16 @@ void ClusterFeed::Connected(ConnectionId id, std::string address) {
 
 void ClusterFeed::Received(ConnectionId id, std::string_view bytes) {
     Write(LogEntry::Kind::Received, id, std::string(bytes));
+    Clock::duration wait = Clock::duration::zero();
     const auto budget = budgets_.find(id);
     if (budget != budgets_.end()) {
-        const Clock::duration wait =
-            budget->second.Spend(static_cast<double>(bytes.size()), now_());
-        if (wait > Clock::duration::zero()) {
-            server_.HoldInput(id, wait);
-        }
+        wait = budget->second.Spend(static_cast<double>(bytes.size()), now_());
+    }
+    if (pendingBytes_ > settings_.MaxPendingBytes) {
+        wait = std::max<Clock::duration>(wait, settings_.PendingWait);
+    }
+    if (wait > Clock::duration::zero()) {
+        server_.HoldInput(id, wait);
     }
 }
 
@@ -52,6 +57,7 @@ void ClusterFeed::Expire() {
 void ClusterFeed::Write(LogEntry::Kind kind, ConnectionId id, std::string data) {
     const LogEntry entry{kind, self_, next_++, id, std::move(data)};
     pending_.push_back({entry.Sequence, EncodeEntry(entry), now_()});
+    pendingBytes_ += pending_.back().Entry.size();
     TryAppend(pending_.back().Entry);
 }
 
@@ -67,6 +73,7 @@ bool ClusterFeed::TryAppend(const std::string& entry) {
 
 void ClusterFeed::Confirm(std::uint64_t sequence, bool gap) {
     while (!pending_.empty() && pending_.front().Sequence <= sequence) {
+        pendingBytes_ -= pending_.front().Entry.size();
         pending_.pop_front();
     }
     // At once for each loss, but once: the entries behind the missing one all find it
@@ -95,12 +102,13 @@ void ClusterFeed::Resend() {
     }
 }
 
-void TakeEntry(ReplicatedLobby& copy, ClusterFeed& feed, std::string_view payload,
-               std::uint64_t position, std::int64_t writtenNs) {
-    const ReplicatedLobby::Result result = copy.Apply(payload, position, writtenNs);
+ReplicatedLobbyResult TakeEntry(ReplicatedLobby& copy, ClusterFeed& feed, std::string_view payload,
+                                std::uint64_t position, std::int64_t writtenNs) {
+    const ReplicatedLobbyResult result = copy.Apply(payload, position, writtenNs);
     if (result.Own) {
         feed.Confirm(copy.AppliedFrom(copy.Self()), result.What == ReplicatedLobby::Outcome::Gap);
     }
+    return result;
 }
 
 } // namespace dorvash::cluster

@@ -26,6 +26,10 @@ struct FeedSettings {
     double ByteBurst = 1024 * 1024;
     // An entry not seen applied after this is written again.
     std::chrono::milliseconds ResendAfter{1000};
+    // While this much waits to be seen applied (NATS is away), connections are read no
+    // further, a short wait at a time.
+    std::size_t MaxPendingBytes = 64 * 1024 * 1024;
+    std::chrono::milliseconds PendingWait{200};
 };
 
 class ClusterFeed : public server::LobbyInput {
@@ -50,6 +54,7 @@ public:
     void Tick();
 
     std::size_t Pending() const { return pending_.size(); }
+    std::size_t PendingBytes() const { return pendingBytes_; }
 
 private:
     struct Kept {
@@ -69,6 +74,7 @@ private:
     std::function<server::Clock::time_point()> now_;
     std::uint64_t next_ = 1;
     std::deque<Kept> pending_;
+    std::size_t pendingBytes_ = 0;
     // The first entry of the last resend, and when it was.
     std::uint64_t resentFrom_ = 0;
     server::Clock::time_point resent_{};
@@ -76,10 +82,11 @@ private:
 };
 
 class ReplicatedLobby;
+struct ReplicatedLobbyResult;
 
 // Applies an entry read from the log to this node's copy of the lobby, and tells its feed
 // how far its own entries have got.
-void TakeEntry(ReplicatedLobby& copy, ClusterFeed& feed, std::string_view payload,
-               std::uint64_t position, std::int64_t writtenNs);
+ReplicatedLobbyResult TakeEntry(ReplicatedLobby& copy, ClusterFeed& feed, std::string_view payload,
+                                std::uint64_t position, std::int64_t writtenNs);
 
 } // namespace dorvash::cluster

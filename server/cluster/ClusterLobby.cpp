@@ -18,6 +18,14 @@ constexpr const char* kTermsBucket = "dorvash-lobby";
 constexpr const char* kTermsKey = "terms";
 constexpr const char* kTermsVersion = "1";
 constexpr std::chrono::milliseconds kBeat{1000};
+// This node's own heartbeat comes back every kBeat: a reader that has brought nothing for
+// this long is stuck (its NATS server died with the consumer on it), or the log is paused,
+// and a new one does no harm either way.
+constexpr std::chrono::milliseconds kReaderPatience{3000};
+// An empty lobby is marked once this many entries have come since the last mark that held,
+// at most this often.
+constexpr std::uint64_t kMarkAfter = 1000;
+constexpr std::chrono::seconds kMarkEvery{10};
 
 std::string Number(double value) {
     std::array<char, 32> text{};
@@ -121,11 +129,12 @@ std::optional<LobbyTerms> DecodeTerms(std::string_view text) {
 ClusterLobby::ClusterLobby(asio::io_context& io, ClusterBus& bus, const std::string& self,
                            server::Server& server, server::ServerLimits limits,
                            server::EventLog& log, int replicas)
-    : io_(io), bus_(bus), self_(self), log_(log), beat_(io) {
+    : io_(io), bus_(bus), self_(self), server_(server), log_(log), beat_(io) {
     const auto notice = [&log](const std::string& line) { log.Write(line); };
-    LobbyTerms terms;
+    LobbyTerms& terms = terms_;
     Patiently([&] { terms = AgreeTerms(bus, replicas, limits, log); }, kJoinPatience, notice);
-    StreamConfig stream{kStreamName, kStreamSubject, replicas};
+    StreamConfig& stream = stream_;
+    stream = {kStreamName, kStreamSubject, replicas};
     Patiently(
         [&] {
             try {
@@ -145,9 +154,15 @@ ClusterLobby::ClusterLobby(asio::io_context& io, ClusterBus& bus, const std::str
         self_, [&bus](const std::string& entry) { bus.Publish(kStreamSubject, entry); }, server);
     server.Divert(*feed_, copy_->Lobby());
     if (backlog_ > 0) {
-        log.Write("reading the lobby log: " + std::to_string(backlog_) + " entries");
+        log.Write("reading the lobby log up to " + std::to_string(backlog_));
     }
-    reader_ = bus.ReadStream(stream, [this, alive = alive_](const StreamMessage& message) {
+    read_ = std::chrono::steady_clock::now();
+    readers_ = std::thread(&ClusterLobby::RunReaders, this, NewReader(1));
+    Tick();
+}
+
+std::unique_ptr<Subscription> ClusterLobby::NewReader(std::uint64_t from) {
+    return bus_.ReadStream(stream_, from, [this, alive = alive_](const StreamMessage& message) {
         asio::post(io_, [this, alive, data = std::string(message.Data), position = message.Position,
                          written = message.WrittenNs] {
             if (*alive) {
@@ -155,7 +170,40 @@ ClusterLobby::ClusterLobby(asio::io_context& io, ClusterBus& bus, const std::str
             }
         });
     });
-    Tick();
+}
+
+void ClusterLobby::RunReaders(std::unique_ptr<Subscription> reader) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return quit_ || readFrom_ != 0 || purgeBefore_ != 0; });
+        if (quit_) {
+            break;
+        }
+        const std::uint64_t from = std::exchange(readFrom_, 0);
+        const std::uint64_t purge = std::exchange(purgeBefore_, 0);
+        lock.unlock();
+        std::string line;
+        try {
+            if (from != 0) {
+                std::unique_ptr<Subscription> fresh = NewReader(from);
+                reader = std::move(fresh);
+                line = "lobby log read again from " + std::to_string(from);
+            } else {
+                bus_.PurgeBefore(stream_, purge);
+                line = "lobby log emptied before " + std::to_string(purge);
+            }
+        } catch (const ClusterError& error) {
+            line = std::string("lobby log not readable: ") + error.what();
+        }
+        asio::post(io_, [this, alive = alive_, line] {
+            if (*alive) {
+                log_.Write(line);
+            }
+        });
+        lock.lock();
+    }
+    lock.unlock();
+    reader.reset();
 }
 
 ClusterLobby::~ClusterLobby() {
@@ -169,19 +217,80 @@ void ClusterLobby::Stop() {
     stopped_ = true;
     *alive_ = false;
     beat_.cancel();
-    reader_.reset();
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+    }
+    wake_.notify_all();
+    if (readers_.joinable()) {
+        readers_.join();
+    }
 }
 
 void ClusterLobby::Take(const std::string& entry, std::uint64_t position, std::int64_t writtenNs) {
-    TakeEntry(*copy_, *feed_, entry, position, writtenNs);
+    // A new reader starts where the old one was; each entry is applied once.
+    if (position <= position_) {
+        return;
+    }
+    if (position_ != 0 && position > position_ + 1) {
+        StartOver(position);
+    }
+    position_ = position;
+    read_ = std::chrono::steady_clock::now();
+    const ReplicatedLobbyResult result = TakeEntry(*copy_, *feed_, entry, position, writtenNs);
+    if (result.What == LogOutcome::Mark) {
+        marked_ = position;
+        if (result.Own) {
+            {
+                std::lock_guard lock(mutex_);
+                purgeBefore_ = position;
+            }
+            wake_.notify_all();
+        }
+    }
     if (backlog_ > 0 && position >= backlog_) {
         log_.Write("lobby log read up to " + std::to_string(position));
         backlog_ = 0;
     }
 }
 
+void ClusterLobby::StartOver(std::uint64_t position) {
+    log_.Write("lobby log emptied while this node read it: its copy starts again at " +
+               std::to_string(position));
+    // Only connections the lobby had let go before the mark are still known to the old copy.
+    copy_->CloseOwn("cut off from the cluster");
+    auto fresh =
+        std::make_unique<ReplicatedLobby>(self_, server_, terms_.Limits, log_, terms_.Secret);
+    fresh->Lobby().SetGreeting(copy_->Lobby().Greeting());
+    server_.Divert(*feed_, fresh->Lobby());
+    copy_ = std::move(fresh);
+}
+
+void ClusterLobby::Mark() {
+    const auto now = std::chrono::steady_clock::now();
+    if (!copy_->Empty() || position_ < marked_ + kMarkAfter || feed_->Pending() != 0 ||
+        now - markWritten_ < kMarkEvery) {
+        return;
+    }
+    markWritten_ = now;
+    try {
+        bus_.Publish(kStreamSubject, copy_->MarkEntry());
+    } catch (const ClusterError&) {
+        // The next one, then.
+    }
+}
+
 void ClusterLobby::Tick() {
     feed_->Tick();
+    Mark();
+    if (std::chrono::steady_clock::now() - read_ > kReaderPatience) {
+        read_ = std::chrono::steady_clock::now();
+        {
+            std::lock_guard lock(mutex_);
+            readFrom_ = position_ + 1;
+        }
+        wake_.notify_all();
+    }
     beat_.expires_after(kBeat);
     beat_.async_wait([this](const asio::error_code& error) {
         if (!error && !stopped_) {

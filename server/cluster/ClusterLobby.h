@@ -11,8 +11,13 @@
 
 #include <asio.hpp>
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace dorvash::cluster {
 
@@ -40,14 +45,37 @@ public:
 private:
     void Take(const std::string& entry, std::uint64_t position, std::int64_t writtenNs);
     void Tick();
+    // The log was emptied before what this node had read: a new copy, from the mark.
+    void StartOver(std::uint64_t position);
+    void Mark();
+    std::unique_ptr<Subscription> NewReader(std::uint64_t from);
+    // Replaces the readers: asking NATS, and letting a reader go, may wait, and the
+    // server's thread must not.
+    void RunReaders(std::unique_ptr<Subscription> first);
 
     asio::io_context& io_;
     ClusterBus& bus_;
     const std::string self_;
+    server::Server& server_;
     server::EventLog& log_;
+    LobbyTerms terms_;
     std::unique_ptr<ReplicatedLobby> copy_;
     std::unique_ptr<ClusterFeed> feed_;
-    std::unique_ptr<Subscription> reader_;
+    StreamConfig stream_;
+    // The last entry applied, and when (or when a new reader was asked for).
+    std::uint64_t position_ = 0;
+    std::chrono::steady_clock::time_point read_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    // A new reader is wanted from this position (0: none).
+    std::uint64_t readFrom_ = 0;
+    // The log may be emptied before this position (0: no).
+    std::uint64_t purgeBefore_ = 0;
+    // The last mark that held, and when this node last wrote one.
+    std::uint64_t marked_ = 0;
+    std::chrono::steady_clock::time_point markWritten_{};
+    bool quit_ = false;
+    std::thread readers_;
     asio::steady_timer beat_;
     // The log's length at start-up, which this node has to read before it is up to date.
     std::uint64_t backlog_ = 0;

@@ -20,7 +20,6 @@ ClusterNode::ClusterNode(const ClusterSettings& settings,
 
 void ClusterNode::Join(const ClusterSettings& settings) {
     nodesBucket_ = Open(MembershipBucket(settings.Membership, kReplicas));
-    namesBucket_ = Open(NickBucket(kReplicas));
     members_ = std::make_unique<NodeMembership>(
         *bus_, *nodesBucket_, self_, settings.Membership, [this](const MemberEvent& event) {
             notice_((event.What == MemberEvent::Kind::Joined
@@ -30,14 +29,9 @@ void ClusterNode::Join(const ClusterSettings& settings) {
     if (!members_->WaitReady(settings.Membership.Expiry)) {
         throw ClusterError("no answer from the node list of the cluster");
     }
-    names_ =
-        std::make_unique<NickClaims>(*namesBucket_, self_.Text(), [this](const std::string& owner) {
-            return members_->IsLive(owner);
-        });
 }
 
 ClusterNode::~ClusterNode() {
-    names_->ReleaseAll();
     members_.reset();
 }
 

@@ -1,9 +1,8 @@
 #pragma once
-// One dorvash-server's place in a cluster: its NATS connection, its heartbeat among the
-// other nodes, and the cluster-wide nicknames.
+// One dorvash-server's place in a cluster: its NATS connection and its heartbeat among the
+// other nodes.
 
 #include "ClusterBus.h"
-#include "NickClaims.h"
 #include "NodeMembership.h"
 
 #include <chrono>
@@ -29,7 +28,7 @@ public:
     // Connects and registers the node; throws ClusterError when NATS or JetStream cannot be
     // reached. `notice` gets one log line per cluster event, on any thread.
     ClusterNode(const ClusterSettings& settings, std::function<void(const std::string&)> notice);
-    // Gives back this node's names and leaves, so the others see it go at once.
+    // Leaves, so the others see it go at once.
     ~ClusterNode();
     ClusterNode(const ClusterNode&) = delete;
     ClusterNode& operator=(const ClusterNode&) = delete;
@@ -37,7 +36,6 @@ public:
     // "joined cluster as NODE via URL, peers: A, B" (or "no peers").
     std::string JoinedLine() const;
     const NodeId& Self() const { return self_; }
-    NickClaims& Names() { return *names_; }
     NodeMembership& Members() { return *members_; }
     ClusterBus& Bus() { return *bus_; }
 
@@ -49,9 +47,7 @@ private:
     std::function<void(const std::string&)> notice_;
     std::unique_ptr<ClusterBus> bus_;
     std::unique_ptr<KvBucket> nodesBucket_;
-    std::unique_ptr<KvBucket> namesBucket_;
     std::unique_ptr<NodeMembership> members_;
-    std::unique_ptr<NickClaims> names_;
 };
 
 } // namespace dorvash::cluster

@@ -1,5 +1,6 @@
 #include "LogEntry.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <utility>
@@ -8,7 +9,7 @@ namespace dorvash::cluster {
 
 namespace {
 
-constexpr std::array<std::pair<LogEntry::Kind, char>, 7> kKinds = {{
+constexpr std::array<std::pair<LogEntry::Kind, char>, 8> kKinds = {{
     {LogEntry::Kind::Connected, 'c'},
     {LogEntry::Kind::Received, 'r'},
     {LogEntry::Kind::Resumed, 'h'},
@@ -16,6 +17,7 @@ constexpr std::array<std::pair<LogEntry::Kind, char>, 7> kKinds = {{
     {LogEntry::Kind::Disconnected, 'd'},
     {LogEntry::Kind::Expire, 'x'},
     {LogEntry::Kind::Beat, 'b'},
+    {LogEntry::Kind::Mark, 'm'},
 }};
 
 // The field up to the next "|", taken off `rest`; none when there is no "|".
@@ -88,6 +90,31 @@ std::optional<LogEntry> DecodeEntry(std::string_view payload) {
     entry.Connection = *id;
     entry.Data = std::string(rest);
     return entry;
+}
+
+std::string EncodeCounts(const std::map<std::string, std::uint64_t>& counts) {
+    std::string text;
+    for (const auto& [node, count] : counts) {
+        text += (text.empty() ? "" : ";") + node + "=" + std::to_string(count);
+    }
+    return text;
+}
+
+std::optional<std::map<std::string, std::uint64_t>> DecodeCounts(std::string_view text) {
+    std::map<std::string, std::uint64_t> counts;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find(';'), text.size());
+        const std::string_view item = text.substr(0, end);
+        const std::size_t equals = item.rfind('=');
+        const auto count =
+            equals == std::string_view::npos ? std::nullopt : ReadNumber(item.substr(equals + 1));
+        if (!count || equals == 0 ||
+            !counts.emplace(std::string(item.substr(0, equals)), *count).second) {
+            return std::nullopt;
+        }
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return counts;
 }
 
 } // namespace dorvash::cluster

@@ -6,13 +6,16 @@
 //   kind       = "c" connected (data: the client's address) | "r" received (data: the bytes)
 //              | "h" held input may go on | "u" input caught up | "d" disconnected
 //              | "x" a seat's wait may be over | "b" heartbeat
+//              | "m" mark: the lobby is empty here, and data are the count of entries
+//                applied from each node: counts = [node "=" number *(";" node "=" number)]
 //   node       = the writer's NodeId text (names never hold "|")
-//   sequence   = the writer's count of its entries, from 1; 0 for heartbeats, which are
-//                never sent again
+//   sequence   = the writer's count of its entries, from 1; 0 for heartbeats and marks,
+//                which are never sent again
 //   connection = the writer's own number for the connection (0 when none)
 //   data       = kept byte for byte
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +23,7 @@
 namespace dorvash::cluster {
 
 struct LogEntry {
-    enum class Kind { Connected, Received, Resumed, CaughtUp, Disconnected, Expire, Beat };
+    enum class Kind { Connected, Received, Resumed, CaughtUp, Disconnected, Expire, Beat, Mark };
     Kind What = Kind::Beat;
     std::string Node;
     std::uint64_t Sequence = 0;
@@ -31,6 +34,9 @@ struct LogEntry {
 };
 
 std::string EncodeEntry(const LogEntry& entry);
+// Counts of applied entries by node, as a mark holds them.
+std::string EncodeCounts(const std::map<std::string, std::uint64_t>& counts);
+std::optional<std::map<std::string, std::uint64_t>> DecodeCounts(std::string_view text);
 // None for anything that is not a well-formed entry (skipped by the reader).
 std::optional<LogEntry> DecodeEntry(std::string_view payload);
 

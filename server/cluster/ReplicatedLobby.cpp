@@ -4,6 +4,7 @@
 
 #include <array>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace dorvash::cluster {
@@ -13,9 +14,9 @@ using server::Clock;
 ReplicatedLobby::ReplicatedLobby(std::string self, server::LobbyOutput& local,
                                  server::ServerLimits limits, server::EventLog& log,
                                  std::string secret)
-    : self_(std::move(self)), local_(local), log_(log), secret_(std::move(secret)),
+    : self_(std::move(self)), local_(local), log_(log), lobbyLog_(log), secret_(std::move(secret)),
       lobby_(
-          *this, limits, [this] { return now_; }, log, [this] { return NextToken(); }) {}
+          *this, limits, [this] { return now_; }, lobbyLog_, [this] { return NextToken(); }) {}
 
 ReplicatedLobby::Result ReplicatedLobby::Apply(std::string_view payload, std::uint64_t position,
                                                std::int64_t writtenNs) {
@@ -24,6 +25,7 @@ ReplicatedLobby::Result ReplicatedLobby::Apply(std::string_view payload, std::ui
         return {};
     }
     const bool own = entry->Node == self_;
+    lobbyLog_.Mute(!own);
     // Stored times come from whichever NATS server leads the stream: never let them go back.
     const Clock::time_point written{std::chrono::nanoseconds(writtenNs)};
     if (written > now_) {
@@ -31,6 +33,10 @@ ReplicatedLobby::Result ReplicatedLobby::Apply(std::string_view payload, std::ui
     }
     position_ = position;
     tokensAtPosition_ = 0;
+    if (entry->What == LogEntry::Kind::Mark) {
+        return {TakeMark(entry->Data) ? Outcome::Mark : Outcome::Applied, own};
+    }
+    fresh_ = false;
     Node& node = nodes_[entry->Node];
     if (entry->What == LogEntry::Kind::Beat) {
         Beat(entry->Node);
@@ -93,6 +99,43 @@ void ReplicatedLobby::ApplyEntry(Node& node, const LogEntry& entry, std::uint64_
     }
 }
 
+std::map<std::string, std::uint64_t> ReplicatedLobby::Counts() const {
+    std::map<std::string, std::uint64_t> counts;
+    for (const auto& [name, node] : nodes_) {
+        if (node.Applied > 0) {
+            counts.emplace(name, node.Applied);
+        }
+    }
+    return counts;
+}
+
+std::string ReplicatedLobby::MarkEntry() const {
+    return EncodeEntry({LogEntry::Kind::Mark, self_, 0, 0, EncodeCounts(Counts())});
+}
+
+void ReplicatedLobby::CloseOwn(std::string_view reason) {
+    for (const auto& [id, local] : own_) {
+        local_.Close(local, server::CloseMode::Now, reason);
+    }
+    own_.clear();
+}
+
+bool ReplicatedLobby::TakeMark(const std::string& text) {
+    const auto counts = DecodeCounts(text);
+    if (!counts) {
+        return false;
+    }
+    if (std::exchange(fresh_, false)) {
+        // Read from the mark on: the log before it is gone, and this is where it stood.
+        for (const auto& [name, count] : *counts) {
+            nodes_[name].Applied = count;
+        }
+        return true;
+    }
+    // Anything applied since the mark was written makes it untrue, for every copy alike.
+    return Empty() && *counts == Counts();
+}
+
 void ReplicatedLobby::Beat(const std::string& name) {
     Node& beating = nodes_[name];
     beating.Missed.clear();
@@ -100,6 +143,10 @@ void ReplicatedLobby::Beat(const std::string& name) {
         beating.Lost = false;
         log_.Write("lobby: node " + name + " is back");
     }
+    if (beating.Beat && now_ - *beating.Beat < kBeatSpacing) {
+        return;
+    }
+    beating.Beat = now_;
     for (auto& [other, node] : nodes_) {
         if (other != name && !node.Lost && ++node.Missed[name] >= kMissedBeats) {
             DropNode(other, node);
@@ -178,6 +225,13 @@ void ReplicatedLobby::Close(ConnectionId id, server::CloseMode mode, std::string
 void ReplicatedLobby::WakeAt(Clock::time_point when) {
     // Every node sets its timer; whichever writes the expiry first ends the wait for all.
     local_.WakeAt(Clock::now() + (when > now_ ? when - now_ : Clock::duration::zero()));
+}
+
+std::string ReplicatedLobby::LogName(ConnectionId id) const {
+    // This node's own connections by the numbers of its connect lines; lines about the
+    // others are written by their own nodes.
+    const ConnectionId local = Local(id);
+    return local != 0 ? local_.LogName(local) : "#" + std::to_string(id) + "@log";
 }
 
 std::string DerivedToken(std::string_view secret, std::uint64_t position, unsigned index) {

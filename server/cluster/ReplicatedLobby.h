@@ -10,13 +10,21 @@
 // connections there, as one server does when they drop. Counting the others' heartbeats
 // rather than time keeps a pause of the whole log (a NATS server electing a new leader)
 // from losing everyone. A node that finds itself taken for gone closes those connections.
+//
+// What the lobby logs is logged once in the cluster, by the node whose entry caused it.
+//
+// The log would grow for ever: where the lobby is empty, a node writes a mark with the count
+// of entries applied from each node. Where every copy finds the mark true, all before it
+// can go, and a copy that starts reading at the mark starts from those counts.
 
 #include "Lobby.h"
 #include "LogEntry.h"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -25,6 +33,26 @@ namespace dorvash::cluster {
 using server::ConnectionId;
 
 inline constexpr int kMissedBeats = 3;
+// A node's heartbeats closer together than this in the log count as one: NATS holds a
+// node's writes while it reconnects and lets them go at once.
+inline constexpr std::chrono::milliseconds kBeatSpacing{500};
+
+enum class LogOutcome {
+    Applied,
+    // Already applied: a copy sent again.
+    Duplicate,
+    // An entry of its writer is missing before it; the writer sends them again.
+    Gap,
+    Malformed,
+    // A mark that holds: the log before it is no longer needed.
+    Mark,
+};
+
+struct ReplicatedLobbyResult {
+    LogOutcome What = LogOutcome::Malformed;
+    // Written by this node.
+    bool Own = false;
+};
 
 class ReplicatedLobby : private server::LobbyOutput {
 public:
@@ -32,19 +60,8 @@ public:
     ReplicatedLobby(std::string self, server::LobbyOutput& local, server::ServerLimits limits,
                     server::EventLog& log, std::string secret);
 
-    enum class Outcome {
-        Applied,
-        // Already applied: a copy sent again.
-        Duplicate,
-        // An entry of its writer is missing before it; the writer sends them again.
-        Gap,
-        Malformed,
-    };
-    struct Result {
-        Outcome What = Outcome::Malformed;
-        // Written by this node.
-        bool Own = false;
-    };
+    using Outcome = LogOutcome;
+    using Result = ReplicatedLobbyResult;
     // Applies the entry stored at `position` of the log at `writtenNs` (nanoseconds since
     // the epoch).
     Result Apply(std::string_view payload, std::uint64_t position, std::int64_t writtenNs);
@@ -58,6 +75,12 @@ public:
     bool IsLost(const std::string& node) const;
     // The log's time as of the last entry applied.
     server::Clock::time_point Now() const { return now_; }
+    // No users, not even seats waiting: what a mark may say.
+    bool Empty() const { return lobby_.UserCount() == 0; }
+    // The mark entry this node would write now.
+    std::string MarkEntry() const;
+    // Closes this node's connections the copy knows (it is being replaced).
+    void CloseOwn(std::string_view reason);
 
 private:
     struct Node {
@@ -67,9 +90,13 @@ private:
         // Heartbeats of each other node since this one's last.
         std::map<std::string, int> Missed;
         bool Lost = false;
+        // The log time of its last heartbeat that counted.
+        std::optional<server::Clock::time_point> Beat;
     };
 
     void ApplyEntry(Node& node, const LogEntry& entry, std::uint64_t position);
+    bool TakeMark(const std::string& counts);
+    std::map<std::string, std::uint64_t> Counts() const;
     void Beat(const std::string& name);
     void DropNode(const std::string& name, Node& node);
     std::string NextToken();
@@ -82,13 +109,18 @@ private:
     void HoldInput(ConnectionId id, server::Clock::duration wait) override;
     void Close(ConnectionId id, server::CloseMode mode, std::string_view reason) override;
     void WakeAt(server::Clock::time_point when) override;
+    std::string LogName(ConnectionId id) const override;
 
     const std::string self_;
     server::LobbyOutput& local_;
     server::EventLog& log_;
+    // The node's log, muted while another node's entry is applied.
+    server::EventLog lobbyLog_;
     const std::string secret_;
     server::Clock::time_point now_{};
     std::uint64_t position_ = 0;
+    // Nothing applied yet: a mark read first gives the counts.
+    bool fresh_ = true;
     unsigned tokensAtPosition_ = 0;
     std::map<std::string, Node> nodes_;
     // The lobby's numbers of this node's connections -> the server's.

@@ -25,7 +25,9 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cp
     { cat "$scratch/cpack.log"; fail "cpack"; }
 game="$scratch/out/dorvash_2.6.4_amd64.deb"
 server="$scratch/out/dorvash-server_2.6.4_amd64.deb"
-[ -f "$game" ] && [ -f "$server" ] || fail "expected two packages, got: $(ls "$scratch/out")"
+cluster="$scratch/out/dorvash-server-cluster_2.6.4_amd64.deb"
+[ -f "$game" ] && [ -f "$server" ] && [ -f "$cluster" ] ||
+    fail "expected three packages, got: $(ls "$scratch/out")"
 
 # The files of each package, exactly.
 listing() {
@@ -66,7 +68,14 @@ diff -u - <(listing "$server") <<'LIST' || fail "files of dorvash-server"
 /usr/share/man/man8/dorvash-server.8.gz
 LIST
 
-# Dependencies come from dpkg-shlibdeps: Qt for the game, none for the server.
+diff -u - <(listing "$cluster") <<'LIST' || fail "files of dorvash-server-cluster"
+/usr/lib/dorvash/dorvash_cluster.so
+/usr/share/doc/dorvash-server-cluster/changelog.gz
+/usr/share/doc/dorvash-server-cluster/copyright
+LIST
+
+# Dependencies come from dpkg-shlibdeps: Qt for the game, none for the server, NATS for
+# the cluster module alone.
 game_depends=$(dpkg-deb -f "$game" Depends)
 server_depends=$(dpkg-deb -f "$server" Depends)
 for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libqt6multimedia6 \
@@ -75,6 +84,11 @@ for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6
 done
 grep -q '\blibc6\b' <<<"$server_depends" || fail "dorvash-server lacks libc6: $server_depends"
 grep -q 'qt6' <<<"$server_depends" && fail "dorvash-server depends on Qt: $server_depends"
+grep -q 'nats' <<<"$server_depends" && fail "dorvash-server depends on NATS: $server_depends"
+cluster_depends=$(dpkg-deb -f "$cluster" Depends)
+for lib in libnats3.4 'dorvash-server (= 2.6.4)'; do
+    grep -qF "$lib" <<<"$cluster_depends" || fail "the cluster module lacks $lib: $cluster_depends"
+done
 [ "$(dpkg-deb -f "$game" Section)/$(dpkg-deb -f "$server" Section)" = "games/net" ] ||
     fail "sections"
 dpkg-deb --ctrl-tarfile "$server" | tar -xO ./conffiles | grep -qx /etc/dorvash-server.conf ||
@@ -83,6 +97,7 @@ dpkg-deb --ctrl-tarfile "$server" | tar -xO ./conffiles | grep -qx /etc/dorvash-
 root="$scratch/root"
 dpkg -x "$game" "$root"
 dpkg -x "$server" "$root"
+dpkg -x "$cluster" "$root"
 
 desktop-file-validate "$root/usr/share/applications/dorvash.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.dorvash.Dorvash.metainfo.xml" ||
@@ -90,7 +105,7 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/org.dorvash.Dorvash.met
 lintian_status=0
 # Errors fail; warnings are shown. (CPack adds ldconfig calls to dorvash's maintainer scripts,
 # since the play module lies under /usr/lib, and lintian warns that they are not needed.)
-lintian_out=$(lintian --fail-on error "$game" "$server" 2>&1) || lintian_status=$?
+lintian_out=$(lintian --fail-on error "$game" "$server" "$cluster" 2>&1) || lintian_status=$?
 grep -v 'running with root privileges' <<<"$lintian_out" || true
 [ "$lintian_status" -eq 0 ] || fail "lintian"
 
@@ -122,10 +137,18 @@ server_pid=""
 grep -qx "configuration $root/etc/dorvash-server.conf" "$scratch/server.err" ||
     fail "log: $(cat "$scratch/server.err")"
 
+# The unpacked server finds its cluster module: joining fails on NATS, not on the module.
+status=0
+"$root/usr/bin/dorvash-server" --config /dev/null --bind 127.0.0.1 --port 0 \
+    --cluster nats://127.0.0.1:1 >/dev/null 2>"$scratch/cluster.err" || status=$?
+[ "$status" -eq 1 ] && grep -q 'cannot join the cluster: cannot connect to nats://127.0.0.1:1' \
+    "$scratch/cluster.err" || fail "the cluster module: $status $(cat "$scratch/cluster.err")"
+
 # `cmake --install` to a user prefix installs no file outside it.
 cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
 (cd "$scratch/prefix" && find . -type f | sort) >"$scratch/prefix.list"
-for file in ./bin/dorvash ./bin/dorvash-server ./lib/dorvash/dorvash_play.so ./share/dorvash/servers.txt \
+for file in ./bin/dorvash ./bin/dorvash-server ./lib/dorvash/dorvash_play.so \
+    ./lib/dorvash/dorvash_cluster.so ./share/dorvash/servers.txt \
     ./share/dorvash/schemes/stone.dps ./share/applications/dorvash.desktop \
     ./share/man/man6/dorvash.6.gz ./share/man/man8/dorvash-server.8.gz; do
     grep -qx "$file" "$scratch/prefix.list" || fail "cmake --install lacks $file"

@@ -99,7 +99,10 @@ TEST_F(ClientMeetingTest, TwoClientsMeetChatPlayAndBreak) {
     // Ann's position differs from the one Bob's new game sets up; the board transfer
     // must carry it over.
     ann.engine.SetPiecePosition(5, ToFixed(4), ToFixed(5), 4, 7);
-    ann.window.Selected = 1;
+    // Bob, wherever the order of arrival put him.
+    ann.window.Selected =
+        static_cast<int>(std::find(ann.window.Users.begin(), ann.window.Users.end(), "Bob") -
+                         ann.window.Users.begin());
     bob.window.YesNoAnswers = {true};
     ann.client.Invite();
     ASSERT_TRUE(PumpUntil(

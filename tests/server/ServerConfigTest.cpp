@@ -96,6 +96,7 @@ TEST(ServerConfig, WrongLinesStopWithTheFileAndLine) {
         {"cluster = nats://a:4222,,nats://b:4222\n",
          ":1: bad value for cluster: \"nats://a:4222,,nats://b:4222\""},
         {"node = a|b\n", ":1: bad value for node: \"a|b\""},
+        {"node = a;b\n", ":1: bad value for node: \"a;b\""},
         {"port 9090\n", ":1: expected KEY = VALUE, got \"port 9090\""},
         {"--port = 1\n", ":1: unknown key \"--port\""},
     };

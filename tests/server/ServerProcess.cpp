@@ -1,5 +1,11 @@
 #include "ServerProcess.h"
 
+#ifdef DORVASH_TEST_WITH_CLUSTER
+#include "NatsCluster.h"
+#include "RoundRobinProxy.h"
+#include "TestClient.h"
+#endif
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -111,7 +117,72 @@ std::string ReadFile(const std::string& path) {
 
 } // namespace
 
-ServerProcess::ServerProcess(const std::vector<std::string>& extraOptions) : logPath_(TempPath()) {
+struct ServerProcess::Cluster {
+#ifdef DORVASH_TEST_WITH_CLUSTER
+    std::unique_ptr<cluster::test::NatsCluster> Nats;
+    std::vector<std::unique_ptr<ServerProcess>> Nodes;
+    std::unique_ptr<RoundRobinProxy> Proxy;
+#endif
+};
+
+ServerProcess::ServerProcess(const std::vector<std::string>& extraOptions) {
+#ifdef DORVASH_TEST_WITH_CLUSTER
+    if (std::getenv("DORVASH_TEST_CLUSTER") != nullptr) {
+        StartCluster(extraOptions);
+        return;
+    }
+#endif
+    StartAlone(extraOptions);
+}
+
+ServerProcess::ServerProcess(Alone, const std::vector<std::string>& options) {
+    StartAlone(options);
+}
+
+pid_t ServerProcess::Pid() const {
+#ifdef DORVASH_TEST_WITH_CLUSTER
+    if (cluster_) {
+        return cluster_->Nodes[0]->Pid();
+    }
+#endif
+    return pid_;
+}
+
+void ServerProcess::StartCluster(const std::vector<std::string>& options) {
+#ifdef DORVASH_TEST_WITH_CLUSTER
+    cluster_ = std::make_unique<Cluster>();
+    cluster_->Nats = std::make_unique<cluster::test::NatsCluster>(3);
+    std::vector<unsigned short> ports;
+    for (int i = 0; i < 3; ++i) {
+        std::vector<std::string> node = options;
+        node.insert(node.end(),
+                    {"--cluster", cluster_->Nats->Url(i), "--node", "n" + std::to_string(i)});
+        cluster_->Nodes.push_back(std::unique_ptr<ServerProcess>(new ServerProcess(Alone{}, node)));
+        ports.push_back(cluster_->Nodes.back()->Port());
+    }
+    // A node serves once its copy of the lobby reads the log: it greets.
+    for (const unsigned short port : ports) {
+        for (int attempt = 0;; ++attempt) {
+            TestClient probe(port);
+            if (probe.TakeInput(3000ms).find("update(") != std::string::npos) {
+                break;
+            }
+            if (attempt == 3) {
+                throw std::runtime_error("a cluster node does not greet");
+            }
+        }
+    }
+    cluster_->Proxy = std::make_unique<RoundRobinProxy>(ports);
+    port_ = cluster_->Proxy->Port();
+    pid_ = -1;
+    listeningLine_ = "listening on 127.0.0.1:" + std::to_string(port_);
+#else
+    (void)options;
+#endif
+}
+
+void ServerProcess::StartAlone(const std::vector<std::string>& extraOptions) {
+    logPath_ = TempPath();
     // An empty configuration: a machine's /etc/dorvash-server.conf must not change the tests.
     std::vector<std::string> arguments = {"--config",  "/dev/null", "--bind",
                                           "127.0.0.1", "--port",    "0"};
@@ -131,14 +202,27 @@ ServerProcess::ServerProcess(const std::vector<std::string>& extraOptions) : log
 }
 
 ServerProcess::~ServerProcess() {
+    cluster_.reset();
     if (pid_ > 0) {
         kill(pid_, SIGKILL);
         WaitForExit(pid_, 5000ms);
     }
-    std::remove(logPath_.c_str());
+    if (!logPath_.empty()) {
+        std::remove(logPath_.c_str());
+    }
 }
 
 int ServerProcess::Terminate() {
+#ifdef DORVASH_TEST_WITH_CLUSTER
+    if (cluster_) {
+        int worst = 0;
+        for (const auto& node : cluster_->Nodes) {
+            const int status = node->Terminate();
+            worst = status < 0 ? -1 : worst < 0 ? worst : std::max(worst, status);
+        }
+        return worst;
+    }
+#endif
     kill(pid_, SIGTERM);
     const int status = WaitForExit(pid_, 5000ms);
     if (status >= 0) {
@@ -148,10 +232,27 @@ int ServerProcess::Terminate() {
 }
 
 void ServerProcess::Signal(int signal) const {
+#ifdef DORVASH_TEST_WITH_CLUSTER
+    if (cluster_) {
+        for (const auto& node : cluster_->Nodes) {
+            node->Signal(signal);
+        }
+        return;
+    }
+#endif
     kill(pid_, signal);
 }
 
 std::string ServerProcess::Log() const {
+#ifdef DORVASH_TEST_WITH_CLUSTER
+    if (cluster_) {
+        std::string all;
+        for (const auto& node : cluster_->Nodes) {
+            all += node->Log();
+        }
+        return all;
+    }
+#endif
     return ReadFile(logPath_);
 }
 

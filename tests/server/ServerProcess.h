@@ -1,6 +1,7 @@
 #pragma once
 // Runs the real dorvash-server on 127.0.0.1 with a port the system picks.
 
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -12,13 +13,17 @@ public:
     // Starts the server with --config /dev/null --bind 127.0.0.1 --port 0 and the extra
     // options (a later --config wins), and waits
     // (at most 5 s) for its "listening on" line.
+    // With DORVASH_TEST_CLUSTER set in the environment it is three servers instead, each
+    // with the options, clustered over three NATS servers, behind a proxy that hands the
+    // connections to them in turn: Port() is the proxy's, Signal, Terminate and Log take
+    // all three.
     explicit ServerProcess(const std::vector<std::string>& extraOptions = {});
     ~ServerProcess();
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     unsigned short Port() const { return port_; }
-    pid_t Pid() const { return pid_; }
+    pid_t Pid() const;
     const std::string& ListeningLine() const { return listeningLine_; }
     void Signal(int signal) const;
     // Sends SIGTERM and waits at most 5 s; the exit status, or -1 when it did not exit.
@@ -27,6 +32,13 @@ public:
     std::string Log() const;
 
 private:
+    struct Cluster;
+    struct Alone {};
+    ServerProcess(Alone, const std::vector<std::string>& options);
+    void StartAlone(const std::vector<std::string>& options);
+    void StartCluster(const std::vector<std::string>& options);
+
+    std::unique_ptr<Cluster> cluster_;
     pid_t pid_ = -1;
     unsigned short port_ = 0;
     std::string listeningLine_;

@@ -4,10 +4,13 @@
 #include "ServerProcess.h"
 
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <mutex>
 #include <optional>
 #include <signal.h>
+#include <sys/wait.h>
 #include <thread>
 
 namespace dorvash::cluster::test {
@@ -61,8 +64,9 @@ bool LogShows(const ServerProcess& node, const std::string& text) {
 
 class MembershipTest : public ClusterTest {
 protected:
-    void Watch(int natsNode) {
-        bus_ = Connect({nats_->Url(natsNode)});
+    void Watch(int natsNode) { Watch(std::vector<std::string>{nats_->Url(natsNode)}); }
+    void Watch(std::vector<std::string> urls) {
+        bus_ = Connect(std::move(urls));
         bucket_ = bus_->OpenBucket(MembershipBucket(settings_, 3));
         members_ = std::make_unique<NodeMembership>(
             *bus_, *bucket_, NewNodeId("watcher"), settings_,
@@ -116,7 +120,8 @@ TEST_F(MembershipTest, NodesAppearAndADeadNodeIsNoticedWithinFiveSeconds) {
 }
 
 TEST_F(MembershipTest, ANodeRidesOutTheDeathOfItsNatsServer) {
-    Watch(0);
+    // The watcher may be on the server that dies, too: it rides it out the same way.
+    Watch(nats_->Urls());
     auto alpha = StartNode("alpha", nats_->UrlList());
     ASSERT_TRUE(events_.WaitFor(Kind::Joined, "alpha", 5s));
     int victim = 0;
@@ -172,8 +177,7 @@ TEST(ClusterCommandLine, OneNatsServerIsEnoughWithoutCopies) {
     }
     NatsCluster single(1);
     ServerProcess node({"--cluster", single.Url(0), "--node", "solo"});
-    EXPECT_TRUE(LogShows(node, "cluster state dorvash_names kept on one NATS server only"))
-        << node.Log();
+    EXPECT_TRUE(LogShows(node, "lobby log kept on one NATS server only")) << node.Log();
     EXPECT_TRUE(LogShows(node, "joined cluster as solo via " + single.Url(0) + ", no peers"))
         << node.Log();
 }
@@ -187,6 +191,48 @@ TEST(ClusterCommandLine, AnUnreachableClusterIsAClearErrorNotAHang) {
               std::string::npos)
         << run.Errors;
     EXPECT_EQ(run.Output.find("listening on"), std::string::npos);
+}
+
+TEST(ClusterCommandLine, PasswordsInNatsAddressesAreNeverShown) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"nats://127.0.0.1:4222", "nats://127.0.0.1:4222"},
+        {"nats://dorvash:s3cret@10.0.0.1:4222", "nats://***@10.0.0.1:4222"},
+        {"tls://token@nats.example:4443", "tls://***@nats.example:4443"},
+        {"user:pw@host:4222", "***@host:4222"},
+        {"nats://host:4222/path@x", "nats://host:4222/path@x"},
+    };
+    for (const auto& [url, shown] : cases) {
+        EXPECT_EQ(ShownUrl(url), shown) << url;
+    }
+    // Nor when NATS cannot be reached.
+    const auto run = RunServer({"--config", "/dev/null", "--bind", "127.0.0.1", "--port", "0",
+                                "--cluster", "nats://dorvash:s3cret@127.0.0.1:1"});
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_NE(run.Errors.find("cannot connect to nats://***@127.0.0.1:1"), std::string::npos)
+        << run.Errors;
+    EXPECT_EQ(run.Errors.find("s3cret"), std::string::npos) << run.Errors;
+}
+
+TEST(ClusterCommandLine, AServerWithoutItsClusterModuleSaysSo) {
+    // A copy of the server alone in a folder: neither beside it nor in ../lib/dorvash.
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("dorvash-alone-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "bin");
+    const std::filesystem::path copy = folder / "bin" / "dorvash-server";
+    std::filesystem::copy_file(DORVASH_SERVER_PATH, copy);
+    const std::filesystem::path errors = folder / "errors";
+    const std::string command = copy.string() +
+                                " --config /dev/null --bind 127.0.0.1 --port 0 --cluster "
+                                "nats://127.0.0.1:1 >/dev/null 2>" +
+                                errors.string();
+    const int status = std::system(command.c_str());
+    std::ifstream in(errors);
+    const std::string said((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(WEXITSTATUS(status), 2) << said;
+    EXPECT_NE(said.find("dorvash-server: cluster support is not installed ("), std::string::npos)
+        << said;
+    EXPECT_EQ(WEXITSTATUS(std::system((copy.string() + " --version >/dev/null").c_str())), 0);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

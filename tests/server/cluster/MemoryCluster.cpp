@@ -10,18 +10,29 @@ const std::string kSecret = "a secret the nodes share";
 
 } // namespace
 
-MemoryCluster::MemoryCluster(int nodes, server::ServerLimits limits) {
+MemoryCluster::MemoryCluster(int nodes, server::ServerLimits limits) : limits_(limits) {
     for (int i = 0; i < nodes; ++i) {
-        auto node = std::make_unique<Node>();
-        node->Name = "n" + std::to_string(i) + "/" + std::to_string(1000 + i);
-        node->Output = std::make_unique<RecordingServer>();
-        node->Copy =
-            std::make_unique<ReplicatedLobby>(node->Name, *node->Output, limits, quiet, kSecret);
-        node->Feed = std::make_unique<ClusterFeed>(
-            node->Name, [this, i](const std::string& entry) { Append(i, entry); }, *node->Output,
-            FeedSettings{}, [this] { return Clock::time_point(std::chrono::nanoseconds(nowNs_)); });
-        nodes_.push_back(std::move(node));
+        AddNode(1);
     }
+}
+
+int MemoryCluster::AddNode(std::uint64_t position) {
+    const int i = static_cast<int>(nodes_.size());
+    auto node = std::make_unique<Node>();
+    node->Name = "n" + std::to_string(i) + "/" + std::to_string(1000 + i);
+    node->Output = std::make_unique<RecordingServer>();
+    node->Copy =
+        std::make_unique<ReplicatedLobby>(node->Name, *node->Output, limits_, quiet, kSecret);
+    node->Feed = std::make_unique<ClusterFeed>(
+        node->Name, [this, i](const std::string& entry) { Append(i, entry); }, *node->Output,
+        FeedSettings{}, [this] { return Clock::time_point(std::chrono::nanoseconds(nowNs_)); });
+    node->Read = position - 1;
+    nodes_.push_back(std::move(node));
+    return i;
+}
+
+void MemoryCluster::Write(int node, const std::string& entry) {
+    Append(node, entry);
 }
 
 void MemoryCluster::Append(int node, const std::string& entry) {
@@ -47,7 +58,8 @@ void MemoryCluster::Resume(int node, ConnectionId id) {
     nodes_[node]->Feed->ResumeInput(id);
 }
 
-void MemoryCluster::Beat(int node) {
+void MemoryCluster::Beat(int node, Clock::duration after) {
+    Advance(after);
     nodes_[node]->Feed->Tick();
 }
 
@@ -63,7 +75,10 @@ void MemoryCluster::Settle() {
             while (node.Read < log_.size()) {
                 const auto [entry, written] = log_[node.Read];
                 ++node.Read;
-                TakeEntry(*node.Copy, *node.Feed, entry, node.Read, written);
+                if (TakeEntry(*node.Copy, *node.Feed, entry, node.Read, written).What ==
+                    LogOutcome::Mark) {
+                    node.Marks.push_back(node.Read);
+                }
             }
             // The server notices each close it was asked for, once.
             for (const auto& [id, reason] : node.Output->Closed) {

@@ -41,13 +41,22 @@ class MemoryCluster {
 public:
     explicit MemoryCluster(int nodes, server::ServerLimits limits = {});
 
+    // A node that starts reading the log at `position` (1: its start), as one that joins
+    // after the log before it was emptied.
+    int AddNode(std::uint64_t position);
+    // The node writes an entry of its own making (a mark, say).
+    void Write(int node, const std::string& entry);
+    // The log positions of the marks the node's copy found true.
+    const std::vector<std::uint64_t>& MarksHeld(int node) const { return nodes_[node]->Marks; }
+
     // A client of `node` with the server's number `id`: connects, sends, goes.
     void Connect(int node, ConnectionId id);
     void Send(int node, ConnectionId id, std::string_view bytes);
     void Drop(int node, ConnectionId id);
     // The server's hold on the connection's reading is over.
     void Resume(int node, ConnectionId id);
-    void Beat(int node);
+    // A heartbeat `after` the last entry (nodes beat once a second).
+    void Beat(int node, Clock::duration after = std::chrono::seconds(1));
     // Every node reads the log to its end (closes asked for by a lobby are carried out
     // as the server would, and read as well).
     void Settle();
@@ -67,6 +76,7 @@ public:
 
 private:
     struct Node {
+        std::vector<std::uint64_t> Marks;
         std::string Name;
         std::unique_ptr<RecordingServer> Output;
         std::unique_ptr<ReplicatedLobby> Copy;
@@ -75,6 +85,7 @@ private:
     };
     void Append(int node, const std::string& entry);
 
+    server::ServerLimits limits_;
     std::vector<std::unique_ptr<Node>> nodes_;
     // Entry and its time.
     std::vector<std::pair<std::string, std::int64_t>> log_;

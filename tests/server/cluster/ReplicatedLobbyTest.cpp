@@ -215,6 +215,12 @@ TEST_F(ReplicatedLobbyTest, QuietNodeLosesItsUsersInEveryCopyAfterTheMissedBeats
 
 TEST_F(ReplicatedLobbyTest, PauseOfTheWholeLogLosesNobody) {
     Run({{Step::Kind::Connect, ann, ""}, {Step::Kind::Send, ann, Greeting("Ann", false)}});
+    // Node 1's beats held back by NATS while it reconnected, let go at once, count once.
+    for (int beat = 0; beat < 2 * kMissedBeats; ++beat) {
+        cluster_.Beat(1, std::chrono::milliseconds(10));
+    }
+    cluster_.Settle();
+    EXPECT_FALSE(cluster_.Copy(1).IsLost(cluster_.Name(0)));
     // After a stall every node's beats come again, interleaved: none is ever kMissedBeats
     // behind another.
     cluster_.Advance(std::chrono::seconds(30));
@@ -270,6 +276,44 @@ TEST_F(ReplicatedLobbyTest, SeatOfAGoneNodeComesBackOnAnotherWithItsToken) {
               std::string::npos);
 }
 
+TEST_F(ReplicatedLobbyTest, MarkHoldsOnlyInAnEmptyLobbyAndACopyStartsFromIt) {
+    using K = Step::Kind;
+    Run({{K::Connect, ann, ""},
+         {K::Send, ann, Greeting("Ann", false)},
+         {K::Connect, bob, ""},
+         {K::Send, bob, Greeting("Bob", false)}});
+    cluster_.Write(0, cluster_.Copy(0).MarkEntry());
+    cluster_.Settle();
+    EXPECT_TRUE(cluster_.MarksHeld(1).empty()) << "users are there";
+    Run({{K::Drop, ann, ""}, {K::Drop, bob, ""}});
+    // Made before Cid came and went, it arrives after: untrue.
+    const std::string early = cluster_.Copy(2).MarkEntry();
+    Run({{K::Connect, cid, ""}, {K::Drop, cid, ""}});
+    cluster_.Write(2, early);
+    cluster_.Settle();
+    EXPECT_TRUE(cluster_.MarksHeld(1).empty()) << "counts have moved on";
+    cluster_.Write(2, cluster_.Copy(2).MarkEntry());
+    cluster_.Settle();
+    for (int node = 0; node < 3; ++node) {
+        EXPECT_EQ(cluster_.MarksHeld(node).size(), 1u) << "node " << node;
+    }
+    const std::uint64_t mark = cluster_.MarksHeld(0).front();
+    // A node that reads from the mark on knows how far each writer had got: the next
+    // entries of the others are neither missing nor seen before to it.
+    const int late = cluster_.AddNode(mark);
+    const Client dee{late, 1};
+    Run({{K::Connect, eve, ""},
+         {K::Send, eve, Greeting("Eve", false)},
+         {K::Connect, dee, ""},
+         {K::Send, dee, Greeting("Dee", false)}});
+    EXPECT_NE(
+        SentTo(dee).find("nickname set to Dee\r\n" + Cmd("addnick(Eve,0)") + Cmd("addnick(Dee,0)")),
+        std::string::npos)
+        << SentTo(dee);
+    EXPECT_NE(SentTo(eve).find(Cmd("addnick(Dee,0)")), std::string::npos) << SentTo(eve);
+    EXPECT_EQ(cluster_.MarksHeld(late), std::vector<std::uint64_t>{mark});
+}
+
 TEST(LogEntryTest, EveryKindReadsBackAsWritten) {
     using K = LogEntry::Kind;
     const LogEntry entries[] = {
@@ -280,6 +324,7 @@ TEST(LogEntryTest, EveryKindReadsBackAsWritten) {
         {K::Disconnected, "two/cd", 18446744073709551615u, 9, ""},
         {K::Expire, "n", 5, 0, ""},
         {K::Beat, "n", 0, 0, ""},
+        {K::Mark, "n", 0, 0, "a/1=3;b/2=18446744073709551615"},
     };
     for (const LogEntry& entry : entries) {
         EXPECT_EQ(DecodeEntry(EncodeEntry(entry)), entry) << EncodeEntry(entry);
@@ -290,6 +335,15 @@ TEST(LogEntryTest, MalformedEntriesAreNone) {
     for (const char* text : {"", "r", "r|n|1|2", "q|n|1|2|", "rr|n|1|2|", "r||1|2|x", "r|n|-1|2|",
                              "r|n|1|x|", "r|n||2|", "r|n|18446744073709551616|2|"}) {
         EXPECT_FALSE(DecodeEntry(text)) << text;
+    }
+}
+
+TEST(LogEntryTest, MarkCountsReadBackAndMalformedOnesAreNone) {
+    const std::map<std::string, std::uint64_t> counts = {{"a/1", 3}, {"b=c/2", 0}};
+    EXPECT_EQ(DecodeCounts(EncodeCounts(counts)), counts);
+    EXPECT_EQ(DecodeCounts(""), (std::map<std::string, std::uint64_t>{}));
+    for (const char* text : {"a", "=3", "a=x", "a=1;a=2", "a=1;;b=2", "a=-1"}) {
+        EXPECT_FALSE(DecodeCounts(text)) << text;
     }
 }
 

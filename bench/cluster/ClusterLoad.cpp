@@ -45,14 +45,15 @@ struct Options {
 };
 
 void Usage() {
-    std::printf(
-        "Usage: cluster_load [--sizes N,N...] [--seconds S] [--window W] [--threads T]\n"
-        "                    [--listeners N] [--chatters C] [--chat-window W]\n"
-        "                    [--kills K] [--parts rcd] [--patience S] [--join-rate R]\n"
-        "                    [--reverse] [--logs DIR] [--smoke]\n"
-        "  parts: r relay and memory, c chat fan-out, d node death\n"
-        "  patience: seconds each of connecting, joining and pairing may take\n"
-        "  join-rate: names taken per second, all clients together (default: all at once)\n");
+    std::printf("Usage: cluster_load [--sizes N,N...] [--seconds S] [--window W] [--threads T]\n"
+                "                    [--listeners N] [--chatters C] [--chat-window W]\n"
+                "                    [--kills K] [--parts rcd] [--patience S]\n"
+                "                    [--join-rate R] [--pair-rate R]\n"
+                "                    [--reverse] [--logs DIR] [--smoke]\n"
+                "  parts: r relay and memory, c chat fan-out, d node death\n"
+                "  patience: seconds each of connecting, joining and pairing may take\n"
+                "  join-rate, pair-rate: names taken, pairs formed per second, all clients\n"
+                "  together (default: all at once)\n");
 }
 
 std::vector<int> ParseSizes(const std::string& text) {
@@ -95,6 +96,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.chatters = std::atoi(argv[++i]);
         } else if (name == "--join-rate" && hasValue) {
             o.load.joinsPerSecond = std::atof(argv[++i]);
+        } else if (name == "--pair-rate" && hasValue) {
+            o.load.pairsPerSecond = std::atof(argv[++i]);
         } else if (name == "--patience" && hasValue) {
             o.load.patience = std::chrono::seconds(std::atoi(argv[++i]));
         } else if (name == "--chat-window" && hasValue) {

@@ -135,16 +135,14 @@ PartResult RunPart(const LoadSettings& settings, int first, int count, const Pha
         }
     };
 
-    // Runs `what` for every `step`th connection from the first, all at once or, with a
-    // join rate, that many a second, as clients arrive in life.
-    const auto paced = [&](std::size_t step, void (*what)(LoadConnection&)) {
+    // Runs `what` for every `step`th connection from the first, all at once or, at a
+    // `rate` above 0, that many a second, as clients arrive in life.
+    const auto paced = [&](double rate, std::size_t step, void (*what)(LoadConnection&)) {
         const auto from = SteadyClock::now();
         for (std::size_t next = 0, done = 0; next < ordered.size();) {
             const double elapsed = std::chrono::duration<double>(SteadyClock::now() - from).count();
             const std::size_t due =
-                settings.joinsPerSecond > 0
-                    ? static_cast<std::size_t>(elapsed * settings.joinsPerSecond) + 1
-                    : ordered.size();
+                rate > 0 ? static_cast<std::size_t>(elapsed * rate) + 1 : ordered.size();
             for (; next < ordered.size() && done < due; next += step, ++done) {
                 asio::post(ordered[next].first->io, [c = ordered[next].second, what] { what(*c); });
             }
@@ -175,7 +173,7 @@ PartResult RunPart(const LoadSettings& settings, int first, int count, const Pha
         if (!settings.joinOnConnect) {
             WaitForQuiet(shared);
             phases.connected();
-            paced(1, [](LoadConnection& c) { c.Join(); });
+            paced(settings.joinsPerSecond, 1, [](LoadConnection& c) { c.Join(); });
         }
         const bool joined = WaitUntil(
             [&] { return shared.ready.load() + shared.failed.load() >= n; }, settings.patience);
@@ -189,7 +187,7 @@ PartResult RunPart(const LoadSettings& settings, int first, int count, const Pha
         WaitForQuiet(shared);
         if (settings.protocol == Protocol::Dorvash && settings.chatters == 0) {
             // The first of each pair invites the second.
-            paced(2, [](LoadConnection& c) { c.Invite(); });
+            paced(settings.pairsPerSecond, 2, [](LoadConnection& c) { c.Invite(); });
             if (!WaitUntil([&] { return shared.paired.load() >= n; }, settings.patience)) {
                 result.error = "only " + std::to_string(shared.paired.load() / 2) + " of " +
                                std::to_string(n / 2) + " pairs formed";
@@ -305,6 +303,7 @@ std::vector<PartResult> RunInProcesses(const LoadSettings& settings, int n, cons
             PartResult part;
             LoadSettings mine = settings;
             mine.joinsPerSecond = settings.joinsPerSecond / k;
+            mine.pairsPerSecond = settings.pairsPerSecond / k;
             try {
                 part = RunPart(mine, first, count, {phase, phase, phase, phase});
             } catch (const std::exception& e) {

@@ -36,9 +36,9 @@ struct LoadSettings {
     // Source addresses 127.0.0.1 and up; more than one for more connections to one server
     // than one address has ports.
     int sourceAddresses = 1;
-    // Names taken (and then invitations sent, by half the clients) per second over the
-    // whole run; 0: all at once.
+    // Names taken, and then pairs formed, per second over the whole run; 0: all at once.
     double joinsPerSecond = 0;
+    double pairsPerSecond = 0;
     // How long connecting, joining and pairing may each take before the run fails.
     std::chrono::seconds patience{180};
     int connections = 1000;

@@ -269,6 +269,9 @@ ClusterBus::ClusterBus(BusOptions options) : options_(std::move(options)) {
     // Only the servers the operator named: a node cut off from them is cut off, rather than
     // finding its way through addresses the cluster announces (which may be private to it).
     natsOptions_SetIgnoreDiscoveredServers(opts.get(), true);
+    // The lobby's log gathers a turn of the loop into one message itself, and a click waits
+    // for its message: no further buffering in the client.
+    natsOptions_SetSendAsap(opts.get(), true);
     // Keep trying for ever: a node outlives a NATS restart.
     natsOptions_SetMaxReconnect(opts.get(), -1);
     natsOptions_SetReconnectWait(opts.get(), 250);

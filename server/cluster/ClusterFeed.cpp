@@ -7,14 +7,22 @@
 
 namespace dorvash::cluster {
 
+namespace {
+
+// A message stays well below what NATS takes (1 MiB by default).
+constexpr std::size_t kMessageBytes = 256 * 1024;
+constexpr std::size_t kMessageEntries = 4096;
+
+} // namespace
+
 using server::Clock;
 using server::ConnectionId;
 
 ClusterFeed::ClusterFeed(std::string self, std::function<void(const std::string&)> append,
                          server::LobbyOutput& server, FeedSettings settings,
-                         std::function<Clock::time_point()> now)
+                         std::function<Clock::time_point()> now, std::function<void()> flushSoon)
     : self_(std::move(self)), append_(std::move(append)), server_(server), settings_(settings),
-      now_(std::move(now)) {}
+      now_(std::move(now)), flushSoon_(std::move(flushSoon)) {}
 
 void ClusterFeed::Connected(ConnectionId id, std::string address) {
     budgets_.insert_or_assign(
@@ -58,12 +66,27 @@ void ClusterFeed::Write(LogEntry::Kind kind, ConnectionId id, std::string data) 
     const LogEntry entry{kind, self_, next_++, id, std::move(data)};
     pending_.push_back({entry.Sequence, EncodeEntry(entry), now_()});
     pendingBytes_ += pending_.back().Entry.size();
-    TryAppend(pending_.back().Entry);
+    AddToMessage(message_, pending_.back().Entry);
+    if (++inMessage_ == 1 && flushSoon_) {
+        flushSoon_();
+    }
+    if (!flushSoon_ || message_.size() >= kMessageBytes || inMessage_ >= kMessageEntries) {
+        Flush();
+    }
 }
 
-bool ClusterFeed::TryAppend(const std::string& entry) {
+void ClusterFeed::Flush() {
+    if (inMessage_ == 0) {
+        return;
+    }
+    TryAppend(message_);
+    message_.clear();
+    inMessage_ = 0;
+}
+
+bool ClusterFeed::TryAppend(const std::string& message) {
     try {
-        append_(entry);
+        append_(message);
         return true;
     } catch (const ClusterError&) {
         // Kept: written again once NATS is back.
@@ -85,28 +108,43 @@ void ClusterFeed::Confirm(std::uint64_t sequence, bool gap) {
 }
 
 void ClusterFeed::Tick() {
-    TryAppend(EncodeEntry({LogEntry::Kind::Beat, self_, 0, 0, {}}));
+    std::string beat;
+    AddToMessage(beat, EncodeEntry({LogEntry::Kind::Beat, self_, 0, 0, {}}));
+    TryAppend(beat);
     if (!pending_.empty() && now_() - pending_.front().Written >= settings_.ResendAfter) {
         Resend();
     }
 }
 
 void ClusterFeed::Resend() {
+    // The message begun holds kept entries only: they all go again now, in order.
+    message_.clear();
+    inMessage_ = 0;
     resent_ = now_();
     resentFrom_ = pending_.front().Sequence;
     for (Kept& kept : pending_) {
         kept.Written = resent_;
-        if (!TryAppend(kept.Entry)) {
-            return;
+        AddToMessage(message_, kept.Entry);
+        if (message_.size() >= kMessageBytes || ++inMessage_ >= kMessageEntries) {
+            if (!TryAppend(message_)) {
+                break;
+            }
+            message_.clear();
+            inMessage_ = 0;
         }
     }
+    if (inMessage_ != 0) {
+        TryAppend(message_);
+    }
+    message_.clear();
+    inMessage_ = 0;
 }
 
 ReplicatedLobbyResult TakeEntry(ReplicatedLobby& copy, ClusterFeed& feed, std::string_view payload,
                                 std::uint64_t position, std::int64_t writtenNs) {
     const ReplicatedLobbyResult result = copy.Apply(payload, position, writtenNs);
     if (result.Own) {
-        feed.Confirm(copy.AppliedFrom(copy.Self()), result.What == ReplicatedLobby::Outcome::Gap);
+        feed.Confirm(copy.AppliedFrom(copy.Self()), result.OwnGap);
     }
     return result;
 }

@@ -4,6 +4,9 @@
 // (a NATS server died while it was on its way) is written again with all that followed it,
 // so the log has each node's entries once and in order.
 //
+// What the connections do in one turn of the server's loop goes out as one message of the
+// log (the log's cost is mostly per message).
+//
 // A connection's bytes also go through a budget before the log, so that one client cannot
 // fill the log of the whole cluster: over it, its reading waits (TCP pushes back), as it
 // does for the lobby's command rate.
@@ -34,11 +37,14 @@ struct FeedSettings {
 
 class ClusterFeed : public server::LobbyInput {
 public:
-    // `append` writes one entry to the log (it may throw when NATS is away: the entry is
-    // then written again later); `server` holds a connection's reading back.
+    // `append` writes one message to the log (it may throw when NATS is away: its entries
+    // are then written again later); `server` holds a connection's reading back.
+    // `flushSoon` is called when a message is begun, and is to have Flush called soon
+    // after; without it each entry goes out at once.
     ClusterFeed(std::string self, std::function<void(const std::string&)> append,
                 server::LobbyOutput& server, FeedSettings settings = {},
-                std::function<server::Clock::time_point()> now = server::Clock::now);
+                std::function<server::Clock::time_point()> now = server::Clock::now,
+                std::function<void()> flushSoon = {});
 
     void Connected(server::ConnectionId id, std::string address) override;
     void Received(server::ConnectionId id, std::string_view bytes) override;
@@ -52,6 +58,8 @@ public:
     void Confirm(std::uint64_t sequence, bool gap);
     // Writes a heartbeat, and again the entries that have waited too long.
     void Tick();
+    // Writes the message begun.
+    void Flush();
 
     std::size_t Pending() const { return pending_.size(); }
     std::size_t PendingBytes() const { return pendingBytes_; }
@@ -65,13 +73,17 @@ private:
 
     void Write(LogEntry::Kind kind, server::ConnectionId id, std::string data);
     void Resend();
-    bool TryAppend(const std::string& entry);
+    bool TryAppend(const std::string& message);
 
     const std::string self_;
     std::function<void(const std::string&)> append_;
     server::LobbyOutput& server_;
     const FeedSettings settings_;
     std::function<server::Clock::time_point()> now_;
+    std::function<void()> flushSoon_;
+    // The message begun, and its number of entries.
+    std::string message_;
+    std::size_t inMessage_ = 0;
     std::uint64_t next_ = 1;
     std::deque<Kept> pending_;
     std::size_t pendingBytes_ = 0;

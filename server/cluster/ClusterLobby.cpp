@@ -6,6 +6,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <vector>
 
 namespace dorvash::cluster {
@@ -114,14 +115,23 @@ std::optional<LobbyTerms> DecodeTerms(std::string_view text) {
     if (!command || !pending) {
         return std::nullopt;
     }
+    if (*command < 16 || *pending < 16 || *command > 1e12 || *pending > 1e12) {
+        return std::nullopt;
+    }
     terms.Limits.MaxCommandBytes = static_cast<std::size_t>(*command);
     terms.Limits.MaxPendingBytes = static_cast<std::size_t>(*pending);
     for (std::size_t i = 0; i < shared.size(); ++i) {
         const auto value = ReadNumber(fields[4 + i]);
-        if (!value) {
+        if (!value || !std::isfinite(*value) || *value < 0) {
             return std::nullopt;
         }
         *shared[i] = *value;
+    }
+    // What the options themselves refuse: no burst below one, no rate of nothing.
+    const server::ServerLimits& l = terms.Limits;
+    if (l.CommandBurst < 1 || l.ChatBurst < 1 || l.CommandsPerSecond <= 0 ||
+        l.ChatLinesPerSecond <= 0 || l.FloodSeconds <= 0) {
+        return std::nullopt;
     }
     return terms;
 }
@@ -151,7 +161,16 @@ ClusterLobby::ClusterLobby(asio::io_context& io, ClusterBus& bus, const std::str
         kJoinPatience, notice);
     copy_ = std::make_unique<ReplicatedLobby>(self_, server, terms.Limits, log, terms.Secret);
     feed_ = std::make_unique<ClusterFeed>(
-        self_, [&bus](const std::string& entry) { bus.Publish(kStreamSubject, entry); }, server);
+        self_, [&bus](const std::string& message) { bus.Publish(kStreamSubject, message); }, server,
+        FeedSettings{}, server::Clock::now,
+        [this] {
+            // After the other input that is ready now: one message for all of it.
+            asio::post(io_, [this, alive = alive_] {
+                if (*alive) {
+                    feed_->Flush();
+                }
+            });
+        });
     server.Divert(*feed_, copy_->Lobby());
     if (backlog_ > 0) {
         log.Write("reading the lobby log up to " + std::to_string(backlog_));
@@ -182,22 +201,29 @@ void ClusterLobby::RunReaders(std::unique_ptr<Subscription> reader) {
         const std::uint64_t from = std::exchange(readFrom_, 0);
         const std::uint64_t purge = std::exchange(purgeBefore_, 0);
         lock.unlock();
-        std::string line;
-        try {
-            if (from != 0) {
+        std::vector<std::string> lines;
+        if (from != 0) {
+            try {
                 std::unique_ptr<Subscription> fresh = NewReader(from);
                 reader = std::move(fresh);
-                line = "lobby log read again from " + std::to_string(from);
-            } else {
-                bus_.PurgeBefore(stream_, purge);
-                line = "lobby log emptied before " + std::to_string(purge);
+                lines.push_back("lobby log read again from " + std::to_string(from));
+            } catch (const ClusterError& error) {
+                lines.push_back(std::string("lobby log not readable: ") + error.what());
             }
-        } catch (const ClusterError& error) {
-            line = std::string("lobby log not readable: ") + error.what();
         }
-        asio::post(io_, [this, alive = alive_, line] {
-            if (*alive) {
-                log_.Write(line);
+        if (purge != 0) {
+            try {
+                bus_.PurgeBefore(stream_, purge);
+                lines.push_back("lobby log emptied before " + std::to_string(purge));
+            } catch (const ClusterError& error) {
+                lines.push_back(std::string("lobby log not emptied: ") + error.what());
+            }
+        }
+        asio::post(io_, [this, alive = alive_, lines] {
+            for (const std::string& line : lines) {
+                if (*alive) {
+                    log_.Write(line);
+                }
             }
         });
         lock.lock();
@@ -238,7 +264,7 @@ void ClusterLobby::Take(const std::string& entry, std::uint64_t position, std::i
     position_ = position;
     read_ = std::chrono::steady_clock::now();
     const ReplicatedLobbyResult result = TakeEntry(*copy_, *feed_, entry, position, writtenNs);
-    if (result.What == LogOutcome::Mark) {
+    if (result.Mark) {
         marked_ = position;
         if (result.Own) {
             {
@@ -274,7 +300,9 @@ void ClusterLobby::Mark() {
     }
     markWritten_ = now;
     try {
-        bus_.Publish(kStreamSubject, copy_->MarkEntry());
+        std::string message;
+        AddToMessage(message, copy_->MarkEntry());
+        bus_.Publish(kStreamSubject, message);
     } catch (const ClusterError&) {
         // The next one, then.
     }

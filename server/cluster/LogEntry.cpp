@@ -92,6 +92,26 @@ std::optional<LogEntry> DecodeEntry(std::string_view payload) {
     return entry;
 }
 
+void AddToMessage(std::string& message, std::string_view entry) {
+    message += std::to_string(entry.size());
+    message += ' ';
+    message += entry;
+}
+
+bool ForEachEntry(std::string_view message, const std::function<void(std::string_view)>& take) {
+    for (std::uint64_t count = 0; !message.empty(); ++count) {
+        const std::size_t space = message.find(' ');
+        const auto length =
+            space == std::string_view::npos ? std::nullopt : ReadNumber(message.substr(0, space));
+        if (!length || *length > message.size() - space - 1 || count == kEntriesPerMessage) {
+            return false;
+        }
+        take(message.substr(space + 1, *length));
+        message.remove_prefix(space + 1 + *length);
+    }
+    return true;
+}
+
 std::string EncodeCounts(const std::map<std::string, std::uint64_t>& counts) {
     std::string text;
     for (const auto& [node, count] : counts) {

@@ -1,6 +1,8 @@
 #pragma once
 // One entry of the lobby's log, the ordered stream every node of a cluster feeds its copy
 // of the lobby from: what happened to one connection of one node, or a node's heartbeat.
+// A message of the log holds one or more entries, each as its length in decimal, " ", and
+// its bytes: a node writes what its connections did in one turn of its loop as one message.
 //
 //   entry      = kind "|" node "|" sequence "|" connection "|" data
 //   kind       = "c" connected (data: the client's address) | "r" received (data: the bytes)
@@ -15,6 +17,7 @@
 //   data       = kept byte for byte
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -34,6 +37,13 @@ struct LogEntry {
 };
 
 std::string EncodeEntry(const LogEntry& entry);
+// Entries in a message: each has its place in the log, the message's position times this
+// plus its index in the message.
+inline constexpr std::uint64_t kEntriesPerMessage = 1 << 16;
+void AddToMessage(std::string& message, std::string_view entry);
+// Gives each entry of `message` to `take`, in order, at most kEntriesPerMessage; false when
+// the message is malformed (the entries before the fault have been given).
+bool ForEachEntry(std::string_view message, const std::function<void(std::string_view)>& take);
 // Counts of applied entries by node, as a mark holds them.
 std::string EncodeCounts(const std::map<std::string, std::uint64_t>& counts);
 std::optional<std::map<std::string, std::uint64_t>> DecodeCounts(std::string_view text);

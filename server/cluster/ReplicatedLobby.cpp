@@ -18,39 +18,53 @@ ReplicatedLobby::ReplicatedLobby(std::string self, server::LobbyOutput& local,
       lobby_(
           *this, limits, [this] { return now_; }, lobbyLog_, [this] { return NextToken(); }) {}
 
-ReplicatedLobby::Result ReplicatedLobby::Apply(std::string_view payload, std::uint64_t position,
+ReplicatedLobby::Result ReplicatedLobby::Apply(std::string_view message, std::uint64_t position,
                                                std::int64_t writtenNs) {
-    const std::optional<LogEntry> entry = DecodeEntry(payload);
-    if (!entry) {
-        return {};
-    }
-    const bool own = entry->Node == self_;
-    lobbyLog_.Mute(!own);
     // Stored times come from whichever NATS server leads the stream: never let them go back.
     const Clock::time_point written{std::chrono::nanoseconds(writtenNs)};
     if (written > now_) {
         now_ = written;
     }
-    position_ = position;
+    Result result;
+    std::uint64_t index = 0;
+    ForEachEntry(message, [&](std::string_view payload) {
+        bool own = false;
+        const Outcome outcome = ApplyOne(payload, position * kEntriesPerMessage + index++, own);
+        result.Mark |= outcome == Outcome::Mark;
+        result.Own |= own;
+        result.OwnGap |= own && outcome == Outcome::Gap;
+    });
+    return result;
+}
+
+ReplicatedLobby::Outcome ReplicatedLobby::ApplyOne(std::string_view payload, std::uint64_t place,
+                                                   bool& own) {
+    const std::optional<LogEntry> entry = DecodeEntry(payload);
+    if (!entry) {
+        return Outcome::Malformed;
+    }
+    position_ = place;
     tokensAtPosition_ = 0;
+    own = entry->Node == self_;
+    lobbyLog_.Mute(!own);
     if (entry->What == LogEntry::Kind::Mark) {
-        return {TakeMark(entry->Data) ? Outcome::Mark : Outcome::Applied, own};
+        return TakeMark(entry->Data) ? Outcome::Mark : Outcome::Applied;
     }
     fresh_ = false;
     Node& node = nodes_[entry->Node];
     if (entry->What == LogEntry::Kind::Beat) {
         Beat(entry->Node);
-        return {Outcome::Applied, own};
+        return Outcome::Applied;
     }
     if (entry->Sequence <= node.Applied) {
-        return {Outcome::Duplicate, own};
+        return Outcome::Duplicate;
     }
     if (entry->Sequence != node.Applied + 1) {
-        return {Outcome::Gap, own};
+        return Outcome::Gap;
     }
     node.Applied = entry->Sequence;
-    ApplyEntry(node, *entry, position);
-    return {Outcome::Applied, own};
+    ApplyEntry(node, *entry, place);
+    return Outcome::Applied;
 }
 
 void ReplicatedLobby::ApplyEntry(Node& node, const LogEntry& entry, std::uint64_t position) {

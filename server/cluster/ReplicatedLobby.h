@@ -48,10 +48,13 @@ enum class LogOutcome {
     Mark,
 };
 
+// What a message of the log held.
 struct ReplicatedLobbyResult {
-    LogOutcome What = LogOutcome::Malformed;
-    // Written by this node.
+    // A mark that holds.
+    bool Mark = false;
+    // An entry written by this node; one of them found one of its own missing before it.
     bool Own = false;
+    bool OwnGap = false;
 };
 
 class ReplicatedLobby : private server::LobbyOutput {
@@ -62,9 +65,9 @@ public:
 
     using Outcome = LogOutcome;
     using Result = ReplicatedLobbyResult;
-    // Applies the entry stored at `position` of the log at `writtenNs` (nanoseconds since
+    // Applies the message stored at `position` of the log at `writtenNs` (nanoseconds since
     // the epoch).
-    Result Apply(std::string_view payload, std::uint64_t position, std::int64_t writtenNs);
+    Result Apply(std::string_view message, std::uint64_t position, std::int64_t writtenNs);
 
     server::Lobby& Lobby() { return lobby_; }
     const std::string& Self() const { return self_; }
@@ -94,6 +97,8 @@ private:
         std::optional<server::Clock::time_point> Beat;
     };
 
+    // One entry at its place in the log; whether it was this node's.
+    Outcome ApplyOne(std::string_view payload, std::uint64_t place, bool& own);
     void ApplyEntry(Node& node, const LogEntry& entry, std::uint64_t position);
     bool TakeMark(const std::string& counts);
     std::map<std::string, std::uint64_t> Counts() const;

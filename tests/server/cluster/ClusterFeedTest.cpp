@@ -22,6 +22,17 @@ protected:
             server_, settings, [this] { return now_; });
     }
 
+    // The entries of everything written, in order.
+    std::vector<LogEntry> Entries() const {
+        std::vector<LogEntry> entries;
+        for (const std::string& message : written_) {
+            EXPECT_TRUE(ForEachEntry(message, [&](std::string_view entry) {
+                entries.push_back(DecodeEntry(entry).value_or(LogEntry{}));
+            }));
+        }
+        return entries;
+    }
+
     RecordingServer server_;
     std::vector<std::string> written_;
     bool away_ = false;
@@ -39,8 +50,9 @@ TEST_F(ClusterFeedTest, AClientOverItsByteBudgetIsReadNoFurtherForAWhile) {
     feed.Received(7, std::string(1500, 'y'));
     EXPECT_EQ(server_.Held.count(7), 1u);
     // Nothing read is lost for it: both pieces are in the log.
-    ASSERT_EQ(written_.size(), 3u);
-    EXPECT_EQ(DecodeEntry(written_[2])->Data, std::string(1500, 'y'));
+    const std::vector<LogEntry> entries = Entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[2].Data, std::string(1500, 'y'));
 }
 
 TEST_F(ClusterFeedTest, WhileNatsIsAwayEntriesWaitAndReadingStopsPastTheCap) {
@@ -59,14 +71,52 @@ TEST_F(ClusterFeedTest, WhileNatsIsAwayEntriesWaitAndReadingStopsPastTheCap) {
     away_ = false;
     now_ += settings.ResendAfter;
     feed.Tick();
-    ASSERT_EQ(written_.size(), 4u);
-    EXPECT_EQ(DecodeEntry(written_[0])->What, LogEntry::Kind::Beat);
+    const std::vector<LogEntry> entries = Entries();
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0].What, LogEntry::Kind::Beat);
     for (std::uint64_t i = 1; i <= 3; ++i) {
-        EXPECT_EQ(DecodeEntry(written_[i])->Sequence, i);
+        EXPECT_EQ(entries[i].Sequence, i);
     }
     feed.Confirm(3, false);
     EXPECT_EQ(feed.Pending(), 0u);
     EXPECT_EQ(feed.PendingBytes(), 0u);
+}
+
+TEST_F(ClusterFeedTest, WhatComesInOneTurnGoesOutAsOneMessage) {
+    int flushes = 0;
+    ClusterFeed feed(
+        "n/1", [this](const std::string& message) { written_.push_back(message); }, server_,
+        FeedSettings{}, [this] { return now_; }, [&flushes] { ++flushes; });
+    feed.Connected(1, "192.0.2.1");
+    feed.Received(1, "a|b\r\n");
+    feed.Connected(2, "192.0.2.2");
+    EXPECT_EQ(flushes, 1) << "asked once per message";
+    EXPECT_TRUE(written_.empty());
+    feed.Flush();
+    ASSERT_EQ(written_.size(), 1u);
+    const std::vector<LogEntry> entries = Entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1].Data, "a|b\r\n");
+    EXPECT_EQ(entries[2].Connection, 2u);
+    feed.Flush();
+    EXPECT_EQ(written_.size(), 1u) << "nothing more to write";
+}
+
+TEST(LogMessageTest, EntriesReadBackInOrderAndABrokenMessageStopsAtTheFault) {
+    std::string message;
+    for (const std::string_view entry :
+         {std::string_view("x"), std::string_view(""), std::string_view("12 34\xA9")}) {
+        AddToMessage(message, entry);
+    }
+    std::vector<std::string> read;
+    EXPECT_TRUE(ForEachEntry(message, [&](std::string_view e) { read.emplace_back(e); }));
+    EXPECT_EQ(read, (std::vector<std::string>{"x", "", "12 34\xA9"}));
+    for (const char* broken : {"5 abc", "x abc", "3abc", "-1 a", "2 ab9"}) {
+        read.clear();
+        EXPECT_FALSE(ForEachEntry(broken, [&](std::string_view e) { read.emplace_back(e); }))
+            << broken;
+    }
+    EXPECT_EQ(read, std::vector<std::string>{"ab"}) << "what came before the fault";
 }
 
 } // namespace

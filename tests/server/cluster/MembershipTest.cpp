@@ -193,6 +193,19 @@ TEST(ClusterCommandLine, AnUnreachableClusterIsAClearErrorNotAHang) {
     EXPECT_EQ(run.Output.find("listening on"), std::string::npos);
 }
 
+TEST(ClusterCommandLine, ANodeStartedWithOtherLimitsTakesTheClustersAndSaysSo) {
+    if (!NatsCluster::Available()) {
+        GTEST_SKIP() << "nats-server is not installed (Debian package nats-server)";
+    }
+    NatsCluster single(1);
+    ServerProcess first({"--cluster", single.Url(0), "--node", "first"});
+    ServerProcess same({"--cluster", single.Url(0), "--node", "same"});
+    ServerProcess other({"--cluster", single.Url(0), "--node", "other", "--chat-rate", "5"});
+    EXPECT_TRUE(LogShows(other, "limits of the cluster used instead of this server's own"))
+        << other.Log();
+    EXPECT_EQ(same.Log().find("limits of the cluster"), std::string::npos) << same.Log();
+}
+
 TEST(ClusterCommandLine, PasswordsInNatsAddressesAreNeverShown) {
     const std::pair<const char*, const char*> cases[] = {
         {"nats://127.0.0.1:4222", "nats://127.0.0.1:4222"},

@@ -32,7 +32,9 @@ int MemoryCluster::AddNode(std::uint64_t position) {
 }
 
 void MemoryCluster::Write(int node, const std::string& entry) {
-    Append(node, entry);
+    std::string message;
+    AddToMessage(message, entry);
+    Append(node, message);
 }
 
 void MemoryCluster::Append(int node, const std::string& entry) {
@@ -75,8 +77,7 @@ void MemoryCluster::Settle() {
             while (node.Read < log_.size()) {
                 const auto [entry, written] = log_[node.Read];
                 ++node.Read;
-                if (TakeEntry(*node.Copy, *node.Feed, entry, node.Read, written).What ==
-                    LogOutcome::Mark) {
+                if (TakeEntry(*node.Copy, *node.Feed, entry, node.Read, written).Mark) {
                     node.Marks.push_back(node.Read);
                 }
             }

@@ -33,7 +33,8 @@ long ResidentOf(const std::string& statusPath, const std::string& field = "VmRSS
 
 } // namespace
 
-ChildProcess::ChildProcess(const std::vector<std::string>& arguments, bool readOutput) {
+ChildProcess::ChildProcess(const std::vector<std::string>& arguments, bool readOutput,
+                           const std::string& errorPath) {
     int out[2];
     if (pipe(out) != 0) {
         throw std::runtime_error("pipe failed");
@@ -46,7 +47,8 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, bool readO
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     }
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_APPEND, 0644);
     std::vector<std::string> copy = arguments;
     std::vector<char*> argv;
     for (std::string& a : copy) {
@@ -93,7 +95,7 @@ std::string ChildProcess::ReadLine(std::chrono::milliseconds limit) {
 }
 
 long ChildProcess::ResidentKiB() const {
-    return pid_ > 0 ? ResidentOf("/proc/" + std::to_string(pid_) + "/status") : 0;
+    return ResidentKiBOf(pid_);
 }
 
 long ChildProcess::PeakKiB() const {
@@ -101,9 +103,18 @@ long ChildProcess::PeakKiB() const {
 }
 
 double ChildProcess::CpuSeconds() const {
-    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    return CpuSecondsOf(pid_);
+}
+
+double CpuSecondsOf(pid_t pid) {
+    if (pid <= 0) {
+        return 0;
+    }
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
-    std::getline(stat, line);
+    if (!std::getline(stat, line) || line.rfind(')') == std::string::npos) {
+        return 0;
+    }
     // The fields after the command name, which is in parentheses: utime and stime are the
     // 12th and 13th of them.
     std::istringstream rest(line.substr(line.rfind(')') + 2));
@@ -132,6 +143,18 @@ void ChildProcess::Stop() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
+}
+
+void ChildProcess::Kill() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+}
+
+long ResidentKiBOf(pid_t pid) {
+    return pid > 0 ? ResidentOf("/proc/" + std::to_string(pid) + "/status") : 0;
 }
 
 long OwnResidentKiB() {

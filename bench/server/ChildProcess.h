@@ -10,10 +10,12 @@ namespace dorvash::bench {
 
 class ChildProcess {
 public:
-    // Starts `arguments[0]` with its standard error thrown away (the servers log every
-    // connection), and its standard output in a pipe for ReadLine when `readOutput`, else
-    // thrown away too: a pipe nobody reads would stall a server that logs there.
-    ChildProcess(const std::vector<std::string>& arguments, bool readOutput);
+    // Starts `arguments[0]` with its standard error in `errorPath` (thrown away by default:
+    // the servers log every connection), and its standard output in a pipe for ReadLine
+    // when `readOutput`, else thrown away too: a pipe nobody reads would stall a server that
+    // logs there.
+    ChildProcess(const std::vector<std::string>& arguments, bool readOutput,
+                 const std::string& errorPath = "/dev/null");
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -28,6 +30,9 @@ public:
     double CpuSeconds() const;
     // SIGTERM, then SIGKILL after 5 s.
     void Stop();
+    // SIGKILL at once, as a crash.
+    void Kill();
+    pid_t Pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;
@@ -37,5 +42,9 @@ private:
 
 // Resident memory of this process in KiB.
 long OwnResidentKiB();
+// Resident memory and processor time (user and system, seconds) of any process; 0 once
+// it has gone.
+long ResidentKiBOf(pid_t pid);
+double CpuSecondsOf(pid_t pid);
 
 } // namespace dorvash::bench

@@ -1,5 +1,6 @@
 #include "LoadConnection.h"
 
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -48,6 +49,22 @@ LoadConnection::LoadConnection(asio::io_context& io, LoadShared& shared, int ind
       onConnected_(std::move(onConnected)) {}
 
 void LoadConnection::Start() {
+    if (shared_.sourceAddresses > 1) {
+        // One source address has about 28,000 ports towards one server; the port is taken
+        // at connect, so that another source address gets a range of its own.
+        asio::error_code error;
+        socket_.open(asio::ip::tcp::v4(), error);
+        socket_.set_option(
+            asio::detail::socket_option::boolean<IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT>(true), error);
+        const auto source =
+            asio::ip::address_v4(asio::ip::address_v4::loopback().to_uint() +
+                                 static_cast<unsigned>(index_ % shared_.sourceAddresses));
+        socket_.bind({source, 0}, error);
+        if (error) {
+            Fail("bind: " + error.message());
+            return;
+        }
+    }
     socket_.async_connect(server_, [self = shared_from_this()](const asio::error_code& error) {
         if (error) {
             self->Fail("connect: " + error.message());
@@ -79,6 +96,9 @@ void LoadConnection::Invite() {
 }
 
 void LoadConnection::BeginRelay() {
+    if (shared_.chatters > 0 && !IsChatter()) {
+        return;
+    }
     for (int i = 0; i < shared_.window; ++i) {
         SendRelay();
     }
@@ -132,7 +152,9 @@ void LoadConnection::OnSegment(std::string_view segment) {
     const auto starts = [&](std::string_view head) {
         return segment.substr(0, head.size()) == head;
     };
-    if (starts("\xA9play(")) {
+    if (shared_.chatters > 0) {
+        OnChatLines(segment);
+    } else if (starts("\xA9play(")) {
         auto stamp = segment.find("Z(");
         if (stamp == std::string_view::npos) {
             stamp = segment.find("X(");
@@ -172,6 +194,22 @@ void LoadConnection::OnIrcLine(std::string_view line) {
     }
 }
 
+void LoadConnection::OnChatLines(std::string_view text) {
+    for (auto at = text.find(": Z"); at != std::string_view::npos; at = text.find(": Z", at + 3)) {
+        // The name runs back to the line's start or to the command in front of it.
+        std::size_t from = at;
+        while (from > 0 && std::isalnum(static_cast<unsigned char>(text[from - 1]))) {
+            --from;
+        }
+        const bool own = text.substr(from, at - from) == Name(index_);
+        if (!IsChatter()) {
+            OnRelayed(text.substr(at + 3));
+        } else if (own && shared_.relaying.load(std::memory_order_relaxed)) {
+            SendRelay();
+        }
+    }
+}
+
 void LoadConnection::OnRelayed(std::string_view stamp) {
     std::int64_t sent = 0;
     std::from_chars(stamp.data(), stamp.data() + stamp.size(), sent);
@@ -179,7 +217,8 @@ void LoadConnection::OnRelayed(std::string_view stamp) {
         latencies.push_back(NowNs() - sent);
         ++received;
     }
-    if (shared_.relaying.load(std::memory_order_relaxed)) {
+    // A listener only listens; its chatter goes on when its own line comes back.
+    if (shared_.chatters == 0 && shared_.relaying.load(std::memory_order_relaxed)) {
         SendRelay();
     }
 }
@@ -187,7 +226,9 @@ void LoadConnection::OnRelayed(std::string_view stamp) {
 void LoadConnection::SendRelay() {
     const std::string partner = Name(index_ ^ 1);
     const std::string stamp = std::to_string(NowNs());
-    if (shared_.protocol == Protocol::Dorvash) {
+    if (shared_.chatters > 0) {
+        Write("Z" + stamp + "\r\n");
+    } else if (shared_.protocol == Protocol::Dorvash) {
         const std::string data = !shared_.keepGames ? "Z(" + stamp + ")"
                                  : index_ % 2 == 0  ? "M(4, 5)X(" + stamp + ")"
                                                     : "X(" + stamp + ")";

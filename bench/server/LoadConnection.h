@@ -34,6 +34,12 @@ struct LoadShared {
     // inviting side then plays real clicks (picking up and putting back a Pawn) with each
     // stamp, which the server runs through its rules engine; stamps travel as X( text.
     bool keepGames = false;
+    // The first `chatters` connections chat, see LoadSettings.
+    int chatters = 0;
+    // Names are this and the index: runs one after another on one lobby take new names.
+    std::string namePrefix = "L";
+    // Connections spread over 127.0.0.1 and the loopback addresses after it.
+    int sourceAddresses = 1;
     std::atomic<int> connected{0};
     std::atomic<int> ready{0};
     std::atomic<int> paired{0};
@@ -47,6 +53,8 @@ class LoadConnection : public std::enable_shared_from_this<LoadConnection> {
 public:
     LoadConnection(asio::io_context& io, LoadShared& shared, int index,
                    asio::ip::tcp::endpoint server, std::function<void()> onConnected);
+    // The lobby name of connection `index`.
+    std::string Name(int index) const { return shared_.namePrefix + std::to_string(index); }
 
     // Connects; onConnected runs once, when connected or failed.
     void Start();
@@ -54,7 +62,7 @@ public:
     void Join();
     // Invites the partner (even indices only; the odd one accepts).
     void Invite();
-    // Sends the first messages of the relay.
+    // Sends the first messages of the relay, or the first chat lines of a chatter.
     void BeginRelay();
     void Close();
     int Index() const { return index_; }
@@ -67,15 +75,15 @@ private:
     void Read();
     void OnSegment(std::string_view segment);
     void OnIrcLine(std::string_view line);
+    void OnChatLines(std::string_view text);
     void OnRelayed(std::string_view stamp);
     void SendRelay();
+    bool IsChatter() const { return index_ < shared_.chatters; }
     void Write(std::string_view bytes);
     void WriteMore();
     void MarkReady();
     void Connected();
     void Fail(const std::string& why);
-
-    static std::string Name(int index) { return "L" + std::to_string(index); }
 
     LoadShared& shared_;
     int index_;

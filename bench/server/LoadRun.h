@@ -1,19 +1,52 @@
 #pragma once
-// One load run against one server: join N connections, pair them, relay for a while.
+// One load run against one server or several (the nodes of one cluster): join N
+// connections, pair them, relay for a while; or let a few of them chat to all the others.
 
 #include "LoadConnection.h"
 
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace dorvash::bench {
 
+// Where the two of a pair connect when there are several servers.
+enum class Pairing {
+    // Both on one server; the pairs spread evenly over the servers.
+    SameServer,
+    // Each on its own: the pairs spread evenly, their second half one server further on.
+    AcrossServers,
+};
+
+// The server (index into the ports) that connection `index` uses.
+std::size_t ServerOf(int index, std::size_t servers, Pairing pairing);
+
 struct LoadSettings {
     Protocol protocol = Protocol::Dorvash;
-    unsigned short port = 0;
+    // Every connection goes to one of these, on 127.0.0.1, by ServerOf.
+    std::vector<unsigned short> ports;
+    Pairing pairing = Pairing::SameServer;
+    // Chat instead of game messages: the first `chatters` connections send chat lines
+    // (`window` of them in flight each, until their own echo returns), every connection
+    // hears them; nobody is paired. The relay figures are then lines arrived at the others.
+    int chatters = 0;
+    std::string namePrefix = "L";
+    // Source addresses 127.0.0.1 and up; more than one for more connections to one server
+    // than one address has ports.
+    int sourceAddresses = 1;
+    // Names taken, and then pairs formed, per second over the whole run; 0: all at once.
+    double joinsPerSecond = 0;
+    double pairsPerSecond = 0;
+    // How long connecting, joining and pairing may each take before the run fails.
+    std::chrono::seconds patience{180};
     int connections = 1000;
     int window = 1;
     int threads = 4;
+    // Generator processes, each with `threads` threads and its share of the pairs: one
+    // process holds at most its descriptor limit of connections.
+    int processes = 1;
     double relaySeconds = 5;
     double warmupSeconds = 1;
     // Connections being opened at once, per thread (ngircd's listen queue is short).

@@ -143,7 +143,7 @@ ServerFigures MeasureDorvash(const Options& o, const std::string& path, const ch
     LoadSettings load = o.load;
     load.protocol = Protocol::Dorvash;
     load.keepGames = kept;
-    load.port = static_cast<unsigned short>(std::stoi(line.substr(colon + 1)));
+    load.ports = {static_cast<unsigned short>(std::stoi(line.substr(colon + 1)))};
     figures.baseKiB = server.ResidentKiB();
     figures.load = RunLoad(
         load, [&] { figures.connectedKiB = server.ResidentKiB(); },
@@ -194,7 +194,7 @@ ServerFigures MeasureNgircd(const Options& o) {
         } else {
             LoadSettings load = o.load;
             load.protocol = Protocol::Irc;
-            load.port = port;
+            load.ports = {port};
             load.joinOnConnect = true;
             if (!o.connectingSet) {
                 load.connectingAtOnce = 8;

@@ -27,6 +27,8 @@ public:
     std::vector<std::string> Urls() const;
     // All URLs, comma-separated, as --cluster takes them.
     std::string UrlList() const;
+    // The servers' process ids (-1 once killed), for their memory and processor time.
+    std::vector<pid_t> Pids() const;
     // kill -9 of one server.
     void Kill(int node);
 

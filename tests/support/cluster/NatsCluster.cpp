@@ -165,6 +165,14 @@ std::vector<std::string> NatsCluster::Urls() const {
     return urls;
 }
 
+std::vector<pid_t> NatsCluster::Pids() const {
+    std::vector<pid_t> pids;
+    for (const Node& node : nodes_) {
+        pids.push_back(node.Pid);
+    }
+    return pids;
+}
+
 std::string NatsCluster::UrlList() const {
     std::string list;
     for (const Node& node : nodes_) {

@@ -35,13 +35,12 @@ public:
     void SetGreeting(std::string commands) { shown_->SetGreeting(std::move(commands)); }
     // From now on the connections' input goes to `input` instead of this server's own lobby,
     // and the figures are those of `shown` (a cluster's copy of the lobby, whose output
-    // comes back here).
+    // comes back here), which greets as the lobby before it did.
     void Divert(LobbyInput& input, Lobby& shown) {
+        shown.SetGreeting(shown_->Greeting());
         input_ = &input;
         shown_ = &shown;
     }
-    // Whether the connection is still open here.
-    bool IsOpen(ConnectionId id) const { return connections_.count(id) != 0; }
 
     void Send(ConnectionId id, std::string_view bytes, Delivery delivery) override;
     void SendShared(ConnectionId id, const SharedBytes& notice) override;

@@ -142,8 +142,6 @@ int main(int argc, char** argv) {
             std::cerr << "dorvash-server: " << error << "\n";
             return error.rfind("cannot join", 0) == 0 ? 1 : 2;
         }
-        // The greeting belongs to the lobby the connections now see.
-        server.SetGreeting(motd.Commands);
         log.Write(cluster->JoinedLine());
     }
     asio::signal_set signals(io, SIGINT, SIGTERM);

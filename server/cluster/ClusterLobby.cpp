@@ -299,7 +299,6 @@ void ClusterLobby::StartOver(std::uint64_t position) {
     copy_->CloseOwn("cut off from the cluster");
     auto fresh =
         std::make_unique<ReplicatedLobby>(self_, server_, terms_.Limits, log_, terms_.Secret);
-    fresh->Lobby().SetGreeting(copy_->Lobby().Greeting());
     server_.Divert(*feed_, fresh->Lobby());
     copy_ = std::move(fresh);
 }

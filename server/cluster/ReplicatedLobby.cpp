@@ -193,11 +193,6 @@ std::uint64_t ReplicatedLobby::AppliedFrom(const std::string& node) const {
     return it == nodes_.end() ? 0 : it->second.Applied;
 }
 
-std::size_t ReplicatedLobby::ConnectionsOf(const std::string& node) const {
-    const auto it = nodes_.find(node);
-    return it == nodes_.end() ? 0 : it->second.Connections.size();
-}
-
 bool ReplicatedLobby::IsLost(const std::string& node) const {
     const auto it = nodes_.find(node);
     return it != nodes_.end() && it->second.Lost;

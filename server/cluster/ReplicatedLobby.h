@@ -73,11 +73,8 @@ public:
     const std::string& Self() const { return self_; }
     // The last entry of `node` applied here (0: none).
     std::uint64_t AppliedFrom(const std::string& node) const;
-    // The node's connections known to the lobby, and whether it is taken for gone.
-    std::size_t ConnectionsOf(const std::string& node) const;
+    // Whether the node is taken for gone.
     bool IsLost(const std::string& node) const;
-    // The log's time as of the last entry applied.
-    server::Clock::time_point Now() const { return now_; }
     // No users, not even seats waiting: what a mark may say.
     bool Empty() const { return lobby_.UserCount() == 0; }
     // The mark entry this node would write now.

@@ -17,8 +17,9 @@ struct KeptGame {
 
 // A user's part in the kept-games extension.
 struct SeatState {
-    // The program announced the extension (keep(1) after the greeting).
-    bool Keeps = false;
+    // The version of the extension the program announced after the greeting (keep(N)), at
+    // most the server's own; 0 when it announced none.
+    int Keeps = 0;
     // Playing: the game of the pairing, shared with the opponent, and this user's seat in it.
     std::shared_ptr<KeptGame> Game;
     int Index = 0;

@@ -21,11 +21,14 @@
 //
 // The server writes SENDER itself; a client's own SENDER item is never trusted.
 //
-// Extension "kept games", version 1. A program announces it right after the greeting; a
-// program that does not announce it sees nothing of it and is served as above.
+// Extension "kept games". A program announces its newest version right after the greeting;
+// the server answers the lower of that and its own, and both speak the answered version. A
+// program that does not announce it sees nothing of it and is served as above; one that
+// announced version 1 sees nothing that version 2 adds.
 //
+// Version 1:
 //   client to server                       server to client
-//   SEP keep(1)        after clientver     SEP keep(1)                answer: games are kept
+//   SEP keep(N)        after clientver     SEP keep(V)                answer: games are kept
 //   SEP resume(NAME,TOKEN) in place of     SEP seat(TOKEN,SECONDS)    at game start and after a
 //                      nick, after a drop                             resume, to announcers
 //   SEP digest(MOVES,HEX) after each move  SEP resumed(OPPONENT)      the seat is back

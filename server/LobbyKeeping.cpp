@@ -5,7 +5,9 @@
 #include "NickRules.h"
 #include "ResumeTokens.h"
 #include "net/protocol/CommandForm.h"
+#include "net/protocol/GameMessages.h"
 #include "net/protocol/ItemParser.h"
+#include "net/protocol/KeptGames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,9 +23,10 @@ std::string WholeSeconds(double seconds) {
 
 } // namespace
 
-void Lobby::HandleKeep(User& user, std::string_view) {
-    user.Seat.Keeps = true;
-    Send(user, "keep", "1");
+void Lobby::HandleKeep(User& user, std::string_view arguments) {
+    // Both sides speak the lower version; anything unreadable is taken as the first one.
+    user.Seat.Keeps = std::clamp(ReadInt32(arguments), 1, kKeepVersion);
+    Send(user, "keep", std::to_string(user.Seat.Keeps));
 }
 
 void Lobby::KeepGame(User& inviter, User& invited) {
@@ -158,7 +161,7 @@ void Lobby::RestoreSeat(User& fresh, User& seat) {
     users_.SetNick(fresh, nick);
     fresh.Status = UserStatus::Playing;
     fresh.OpponentId = opponentId;
-    fresh.Seat.Keeps = true;
+    fresh.Seat.Keeps = std::max(fresh.Seat.Keeps, 1);
     fresh.Seat.Game = game;
     fresh.Seat.Index = index;
     User* opponent = users_.Find(opponentId);

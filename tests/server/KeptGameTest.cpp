@@ -125,6 +125,19 @@ TEST_F(KeptGameTest, ForgedGameDataNeverReachesTheOpponent) {
     EXPECT_EQ(log.find("hello"), std::string::npos);
 }
 
+TEST_F(KeptGameTest, ServerAnswersTheLowerOfTheAnnouncedVersionAndItsOwn) {
+    const std::string newest = std::to_string(kKeepVersion);
+    const std::pair<std::string, std::string> cases[] = {
+        {"1", "1"}, {newest, newest}, {"999", newest}, {"", "1"}, {"x", "1"}, {"-3", "1"},
+    };
+    for (const auto& [announced, answered] : cases) {
+        TestClient client(server_->Port());
+        ASSERT_TRUE(client.Expect(Cmd("update(2.6.4)")));
+        client.Send(Cmd("clientver(2.6.4)") + Cmd("keep(" + announced + ")"));
+        EXPECT_TRUE(client.Expect(Cmd("keep(" + answered + ")"))) << announced;
+    }
+}
+
 TEST_F(KeptGameTest, PeerWithoutTheExtensionIsServedAsBefore) {
     ann_ = JoinKeeping("Ann");
     bob_ = Join("Bob");

@@ -82,10 +82,10 @@ std::string TestClient::Join(std::string_view nick) {
     return ReadNickNotice();
 }
 
-std::string TestClient::JoinKeeping(std::string_view nick, std::string_view token) {
+std::string TestClient::JoinKeeping(std::string_view nick, std::string_view token, int version) {
     const std::string name(nick);
     // As the program does: resume, then nick, which changes nothing once the seat is back.
-    Send(Cmd("clientver(2.6.4)") + Cmd("keep(1)") +
+    Send(Cmd("clientver(2.6.4)") + Cmd("keep(" + std::to_string(version) + ")") +
          (token.empty() ? "" : Cmd("resume(" + name + "," + std::string(token) + ")")) +
          Cmd("nick(" + name + ")") + Cmd("sendnicks()"));
     return ReadNickNotice();

@@ -2,6 +2,8 @@
 // A lobby client for the tests: a plain blocking socket on 127.0.0.1 whose every wait has
 // a deadline.
 
+#include "net/protocol/KeptGames.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -32,9 +34,11 @@ public:
     // clientver, nick and sendnicks, as the lobby client answers the greeting; returns the
     // name the server gives.
     std::string Join(std::string_view nick);
-    // The greeting of a program with the kept-games extension: keep(1) after clientver, and
-    // resume with the seat's token before the nick command when `token` is given.
-    std::string JoinKeeping(std::string_view nick, std::string_view token = {});
+    // The greeting of a program with the kept-games extension: keep(version) after
+    // clientver, and resume with the seat's token before the nick command when `token` is
+    // given.
+    std::string JoinKeeping(std::string_view nick, std::string_view token = {},
+                            int version = kKeepVersion);
     // Sends nick(wanted); returns the name the server gives.
     std::string Rename(std::string_view wanted);
 

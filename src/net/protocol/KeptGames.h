@@ -6,8 +6,12 @@
 
 namespace dorvash {
 
-// The version the program announces and the server answers: keep(1).
-inline constexpr const char* kKeepVersion = "1";
+// The newest version of the extension the program and the server speak. The program
+// announces keep(N), the server answers the lower of its own and N, and both then speak
+// that version: what a version adds goes only to a program that answered or announced it.
+// 1: kept games and seats that wait for a dropped program.
+// 2: what version 1 lacks against real networks and modified programs (see server/Lobby.h).
+inline constexpr int kKeepVersion = 2;
 
 // Shown when the server no longer holds the seat the program came back for.
 inline constexpr const char* kResumeRefused = "The game could not be resumed.";

@@ -58,6 +58,7 @@ void LobbyClient::ConnectionStarted() {
     game_.Connected = true;
     lobby_.InviteState = kInviteIdle;
     lobby_.ServerKeepsGames = false;
+    lobby_.KeepVersion = 0;
     lobby_.ResumeToken.clear();
     connectionGone_ = false;
     codec_.Reset();
@@ -197,7 +198,10 @@ bool LobbyClient::Dispatch(const std::string& name, const std::string& arguments
     } else if (name == "alert") {
         view_.ShowMessageBox(arguments, "Alert", MessageIcon::Critical);
     } else if (name == "keep") {
-        lobby_.ServerKeepsGames = Trim(arguments) == kKeepVersion;
+        // A server may answer only a version we announced.
+        const int version = ReadInt32(arguments);
+        lobby_.ServerKeepsGames = version >= 1 && version <= kKeepVersion;
+        lobby_.KeepVersion = lobby_.ServerKeepsGames ? version : 0;
     } else if (name == "seat" && lobby_.ServerKeepsGames) {
         HandleSeat(arguments);
     } else if (name == "resumed" && lobby_.ServerKeepsGames) {
@@ -229,8 +233,8 @@ bool LobbyClient::HandleUpdate(const std::string& arguments) {
     sink_.SendCommand(CommandText("clientver", std::to_string(kClientMajor) + "." +
                                                    std::to_string(kClientMinor) + "." +
                                                    std::to_string(kClientRevision)));
-    // Our servers answer keep(1); the original servers ignore a command they do not know.
-    sink_.SendCommand(CommandText("keep", kKeepVersion));
+    // Our servers answer keep(N); the original servers ignore a command they do not know.
+    sink_.SendCommand(CommandText("keep", std::to_string(kKeepVersion)));
     // After resume, nick changes nothing at a server that gave the seat back, and is the
     // ordinary greeting at one that does not know the command.
     if (game_.InGame && !lobby_.ResumeToken.empty()) {

@@ -27,8 +27,10 @@ struct LobbyState {
     std::chrono::system_clock::time_point NextUserSoundTime{};
 
     // --- Kept games (an extension our servers answer; see KeptGames.h)
-    // This connection's server keeps games: it answered keep(1).
+    // This connection's server keeps games: it answered keep(N).
     bool ServerKeepsGames = false;
+    // The version both speak: the server's answer, 0 before it.
+    int KeepVersion = 0;
     // The seat of the current game, to present after a dropped connection; memory only.
     std::string ResumeToken;
     // How long the server keeps the seat after a drop.

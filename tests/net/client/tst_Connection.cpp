@@ -283,7 +283,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(
             server.Received,
             QByteArray("\xA9"
-                       "clientver(2.6.4)\xA9keep(1)\xA9nick(Andr\xE9)\xA9sendnicks()"),
+                       "clientver(2.6.4)\xA9keep(2)\xA9nick(Andr\xE9)\xA9sendnicks()"),
             5000);
         server.Received.clear();
         f.Client->AsyncSocket1.SendRawText("caf\xE9 \xA9 \xAE");

@@ -36,6 +36,18 @@ protected:
     }
 };
 
+TEST_F(KeptGamesClient, SpeaksTheVersionTheServerAnswers) {
+    // A server may answer any version up to ours; one above it is not ours to speak.
+    const std::pair<const char*, int> cases[] = {{"1", 1}, {"2", 2}, {"3", 0}, {"0", 0}};
+    for (const auto& [answer, speaks] : cases) {
+        LobbyRig rig;
+        rig.Open();
+        rig.Receive(std::string("{S}update(2.6.4){S}keep(") + answer + ")");
+        EXPECT_EQ(rig.lobby.KeepVersion, speaks) << answer;
+        EXPECT_EQ(rig.lobby.ServerKeepsGames, speaks > 0) << answer;
+    }
+}
+
 TEST_F(KeptGamesClient, DigestFollowsEachMoveOnlyWhenTheServerKeepsGames) {
     KeptGameAgainstBob();
     MoveBluePawn();
@@ -61,7 +73,7 @@ TEST_F(KeptGamesClient, ComesBackWithItsTokenAfterADrop) {
     EXPECT_TRUE(game.InGame);
     client.Reconnecting();
     Receive("{S}update(2.6.4)");
-    EXPECT_EQ(window.Sent(), (Strings{"clientver(2.6.4)", "keep(1)",
+    EXPECT_EQ(window.Sent(), (Strings{"clientver(2.6.4)", "keep(2)",
                                       "resume(Ann,0123456789abcdef0123456789abcdef)", "nick(Ann)",
                                       "sendnicks()"}));
     Receive("{S}keep(1){S}resumed(Bob){S}seat(fedcba9876543210fedcba9876543210,30)");

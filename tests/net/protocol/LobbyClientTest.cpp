@@ -25,7 +25,7 @@ class GreetingTest : public LobbyFixture, public ::testing::WithParamInterface<G
 TEST_P(GreetingTest, AnswersOrRefusesByVersion) {
     Receive("{S}update(" + GetParam().Version + "){S}sys(after)");
     if (GetParam().Accepted) {
-        EXPECT_EQ(window.Log, (Strings{"send clientver(2.6.4)", "send keep(1)", "send nick(Ann)",
+        EXPECT_EQ(window.Log, (Strings{"send clientver(2.6.4)", "send keep(2)", "send nick(Ann)",
                                        "clear users", "send sendnicks()", "sys after"}));
         EXPECT_TRUE(lobby.PrevUpdate);
         EXPECT_FALSE(window.Closed);
@@ -58,7 +58,7 @@ TEST_F(LobbyFixture, GreetingIsAnsweredOncePerWindow) {
     // A lobby window opened again answers the next greeting.
     client.WindowLoaded();
     Receive("{S}update(1.0.37)");
-    EXPECT_EQ(window.Sent(), (Strings{"clientver(2.6.4)", "keep(1)", "nick(Ann)", "sendnicks()"}));
+    EXPECT_EQ(window.Sent(), (Strings{"clientver(2.6.4)", "keep(2)", "nick(Ann)", "sendnicks()"}));
 }
 
 TEST_F(LobbyFixture, OldverClosesWindowAndDropsRestOfChunk) {
@@ -168,7 +168,7 @@ TEST_F(LobbyFixture, NicknameGoesOutWithoutUnmatchedParentheses) {
     Receive("{S}update(2.6.4)");
     window.TextAnswer = "(Zed))";
     client.Nickname();
-    EXPECT_EQ(window.Sent(), (Strings{"clientver(2.6.4)", "keep(1)", "nick(Ann Blue)",
+    EXPECT_EQ(window.Sent(), (Strings{"clientver(2.6.4)", "keep(2)", "nick(Ann Blue)",
                                       "sendnicks()", "nick((Zed))"}));
     EXPECT_EQ(settings.Nickname, "(Zed))");
 }

@@ -20,6 +20,27 @@ constexpr std::size_t kDigestsKept = 32;
 // A click leads to a few passes at most (pick, place, return decision, turn change).
 constexpr int kPassesPerMessage = 64;
 
+// Under Transfers::Judge: the board's own messages, and clicks while a board is held.
+template <typename Pending>
+bool TouchesTransfer(char head, const std::string& arguments, const Pending& pending) {
+    switch (head) {
+    case 'P':
+    case 'J':
+    case 'S':
+    case 'T':
+        return true;
+    case 'M':
+    case 'R':
+        return pending.has_value();
+    case 'C': {
+        const std::string word = FoldCase(TrimBlanks(arguments));
+        return word == "board" || word == "play";
+    }
+    default:
+        return false;
+    }
+}
+
 bool IsSquareItem(const ItemList& items, int n) {
     const int16 value = ReadInt16(items.GetItem(n));
     return value >= 1 && value <= 8;
@@ -36,21 +57,30 @@ int16 GameKeeper::SideOf(int seat) const {
     return (seat == 0) != swapped_ ? kBlue : kRed;
 }
 
-std::vector<GameKeeper::Judged> GameKeeper::Take(int seat, std::string_view data) {
+std::vector<GameKeeper::Judged> GameKeeper::Take(int seat, std::string_view data,
+                                                 Transfers transfers) {
     std::vector<Judged> judged;
     while (StartsWithGameHead(data)) {
         const std::string_view rest = data;
         const char head = data[0];
         const std::optional<std::string> arguments = PopGameArgs(data);
         if (!arguments) {
-            judged.push_back({std::string(rest), "unfinished"});
+            judged.push_back({std::string(rest), "unfinished", {}, TransferEnd::None});
             return judged;
         }
         std::string message(rest.substr(0, rest.size() - data.size()));
-        judged.push_back({std::move(message), Judge(seat, head, *arguments)});
+        if (transfers == Transfers::Judge && TouchesTransfer(head, *arguments, pending_)) {
+            judged.push_back(JudgeHeld(seat, head, *arguments, std::move(message)));
+            continue;
+        }
+        Judged verdict{std::move(message), Judge(seat, head, *arguments), {}, TransferEnd::None};
+        if (verdict.Refusal.empty()) {
+            verdict.Relay = {verdict.Message};
+        }
+        judged.push_back(std::move(verdict));
     }
     if (!data.empty() || judged.empty()) {
-        judged.push_back({std::string(data), "not game data"});
+        judged.push_back({std::string(data), "not game data", {}, TransferEnd::None});
     }
     return judged;
 }
@@ -107,6 +137,68 @@ std::string GameKeeper::Judge(int seat, char head, const std::string& arguments)
     }
 }
 
+GameKeeper::Judged GameKeeper::JudgeHeld(int seat, char head, const std::string& arguments,
+                                         std::string message) {
+    Judged verdict{std::move(message), {}, {}, TransferEnd::None};
+    if (head == 'M' || head == 'R') {
+        verdict.Refusal = pending_->Complete ? "board awaits consent" : "board under way";
+        return verdict;
+    }
+    const std::string word = head == 'C' ? FoldCase(TrimBlanks(arguments)) : std::string();
+    if (word == "board") {
+        // A new transfer replaces one that had not ended or was still in question.
+        pending_.emplace();
+        pending_->Seat = seat;
+        pending_->Messages = {verdict.Message};
+        return verdict;
+    }
+    if (!pending_ || pending_->Seat != seat || pending_->Complete) {
+        verdict.Refusal = "no board under way";
+        return verdict;
+    }
+    pending_->Messages.push_back(verdict.Message);
+    if (word != "play") {
+        pending_->Check.Add(head, arguments);
+        return verdict;
+    }
+    verdict.Refusal = pending_->Check.Problem();
+    if (!verdict.Refusal.empty()) {
+        pending_.reset();
+        verdict.End = TransferEnd::Refused;
+    } else if (const Game& position = pending_->Check.Position();
+               IsStartPosition(position) || SamePosition(position, game_)) {
+        // A new game, or the position both boards hold already: nothing to agree to.
+        verdict.Relay = TakePending();
+    } else {
+        pending_->Complete = true;
+        verdict.End = TransferEnd::AwaitsConsent;
+    }
+    return verdict;
+}
+
+std::vector<std::string> GameKeeper::TakePending() {
+    const PendingTransfer transfer = std::move(*pending_);
+    pending_.reset();
+    for (const std::string& message : transfer.Messages) {
+        std::string_view data = message;
+        if (const std::optional<std::string> arguments = PopGameArgs(data)) {
+            Judge(transfer.Seat, message[0], *arguments);
+        }
+    }
+    return transfer.Messages;
+}
+
+std::vector<std::string> GameKeeper::Consent(bool agreed) {
+    if (!pending_ || !pending_->Complete) {
+        return {};
+    }
+    if (agreed) {
+        return TakePending();
+    }
+    pending_.reset();
+    return {};
+}
+
 bool GameKeeper::ChangesPosition(char head, const std::string& arguments) {
     // The engine leaves the moved piece selected after a move, and a refused pick clears
     // that: the selection counts only while a piece is picked.
@@ -137,6 +229,10 @@ void GameKeeper::MoveCompleted() {
 }
 
 GameKeeper::DigestCheck GameKeeper::CheckDigest(int seat, std::string_view arguments) const {
+    if (pending_ && pending_->Seat == seat) {
+        // Its program already shows the board it sent; the kept game does not yet.
+        return DigestCheck::Unknown;
+    }
     const ItemList items = ParseItems(arguments, ",", 0);
     const std::string count = std::string(TrimBlanks(items.GetItem(1)));
     std::uint64_t moves = 0;
@@ -163,6 +259,10 @@ bool GameKeeper::AnswersMismatch(int seat) {
 }
 
 std::vector<std::string> GameKeeper::Board(int seat) {
+    if (pending_ && pending_->Seat == seat) {
+        // The seat is put back on the kept position: what it sent is void.
+        pending_.reset();
+    }
     if (game_.GameState == kStateGetBoard) {
         // A transfer cut short: what has come of it is the position now, for both seats.
         transferFrom_ = -1;

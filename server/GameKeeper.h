@@ -4,6 +4,7 @@
 // seats. It judges each message before it is relayed, keeps the digest of the position
 // after every move, and writes the authoritative board when a program has to be put right.
 
+#include "TransferCheck.h"
 #include "engine/Engine.h"
 #include "engine/GameState.h"
 #include "engine/Settings.h"
@@ -12,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,15 +28,37 @@ public:
     GameKeeper(const GameKeeper&) = delete;
     GameKeeper& operator=(const GameKeeper&) = delete;
 
+    // How board transfers are taken.
+    enum class Transfers {
+        // Each record is carried out and passed on as it comes (a pair with an older program).
+        Follow,
+        // A transfer is held until its end and judged whole: a position that breaks the rules
+        // is refused, and one that is neither a new game nor the kept position waits for the
+        // opponent's consent.
+        Judge,
+    };
+    // How a judged transfer ended with a message.
+    enum class TransferEnd { None, Refused, AwaitsConsent };
     // One message of a play command and what the keeper made of it.
     struct Judged {
         std::string Message;
-        // Empty when the message was carried out and may be relayed; else why not.
+        // Empty when the message was carried out or is held in a transfer; else why not.
         std::string Refusal;
+        // What goes to the opponent for it: the message itself once carried out, nothing
+        // while a judged transfer is held, the whole transfer when it is taken.
+        std::vector<std::string> Relay;
+        TransferEnd End = TransferEnd::None;
     };
     // Cuts the game data of one play command from `seat` into messages, judges each and
     // carries out those that pass. Text that is not a message comes back refused.
-    std::vector<Judged> Take(int seat, std::string_view data);
+    std::vector<Judged> Take(int seat, std::string_view data,
+                             Transfers transfers = Transfers::Follow);
+
+    // The seat whose judged board waits for the opponent's consent, or -1.
+    int ConsentFrom() const { return pending_ && pending_->Complete ? pending_->Seat : -1; }
+    // The opponent's answer to that board: taken, its messages come back for the opponent;
+    // or dropped, and nothing comes back.
+    std::vector<std::string> Consent(bool agreed);
 
     // The side seat 0 or 1 plays now.
     int16 SideOf(int seat) const;
@@ -52,13 +76,29 @@ public:
     std::vector<std::string> Board(int seat);
 
     // The seat whose board transfer has begun and not ended, or -1.
-    int TransferFrom() const { return transferFrom_; }
+    int TransferFrom() const {
+        return pending_ && !pending_->Complete ? pending_->Seat : transferFrom_;
+    }
 
     const Game& State() const { return game_; }
     std::uint64_t Moves() const { return moves_; }
 
 private:
+    // A judged transfer on its way in or awaiting consent.
+    struct PendingTransfer {
+        int Seat = 0;
+        // Its messages as received, from C(board) on.
+        std::vector<std::string> Messages;
+        TransferCheck Check;
+        // C(play) has come; the position is legal and waits for the opponent.
+        bool Complete = false;
+    };
+
     std::string Judge(int seat, char head, const std::string& arguments);
+    // A message under Transfers::Judge, where it touches a transfer.
+    Judged JudgeHeld(int seat, char head, const std::string& arguments, std::string message);
+    // Carries out the pending transfer as a program does; its messages come back.
+    std::vector<std::string> TakePending();
     // Carries out one click or return and reports whether anything changed.
     bool ChangesPosition(char head, const std::string& arguments);
     void Settle();
@@ -98,6 +138,7 @@ private:
     bool swapped_ = false;
     // The seat whose board transfer is under way, or -1.
     int transferFrom_ = -1;
+    std::optional<PendingTransfer> pending_;
     // Moves completed in this pairing, and the count at each seat's last board.
     std::uint64_t moves_ = 0;
     std::array<std::uint64_t, 2> base_{};

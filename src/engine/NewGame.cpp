@@ -1,49 +1,9 @@
 #include "engine/Engine.h"
+#include "engine/StartLayout.h"
 
 namespace dorvash {
 
 namespace {
-
-struct Square {
-    int16 X;
-    int16 Y;
-};
-
-// Start squares by slot 1..26 (index 0 unused). Within a kind the slots run from the side's
-// back row toward the centre, left to right; Red is Blue turned half a turn.
-constexpr std::array<Square, kPieceSlots + 1> kImperialBoard{{
-    {0, 0}, {4, 8}, {5, 8}, {6, 8}, {4, 7}, {5, 7}, {6, 7}, {5, 6}, {3, 6},
-    {4, 6}, {6, 6}, {7, 6}, {4, 5}, {6, 5}, {3, 1}, {4, 1}, {5, 1}, {3, 2},
-    {4, 2}, {5, 2}, {4, 3}, {2, 3}, {3, 3}, {5, 3}, {6, 3}, {3, 4}, {5, 4},
-}};
-
-constexpr std::array<Square, kPieceSlots + 1> kOmbrelCrownBoard{{
-    {0, 0}, {3, 8}, {5, 8}, {7, 8}, {4, 8}, {6, 8}, {5, 7}, {5, 6}, {3, 7},
-    {4, 7}, {6, 7}, {7, 7}, {2, 6}, {8, 6}, {2, 1}, {4, 1}, {6, 1}, {3, 1},
-    {5, 1}, {4, 2}, {4, 3}, {2, 2}, {3, 2}, {5, 2}, {6, 2}, {1, 3}, {7, 3},
-}};
-
-struct Limits {
-    int16 MaxMove;
-    int16 MaxDiag;
-    int16 CtlMaxMove;
-    int16 CtlMaxDiag;
-};
-
-constexpr Limits LimitsOf(int16 kind) {
-    switch (kind) {
-    case kMaster:
-        return {3, 0, 3, 0};
-    case kOfficer:
-        return {2, 0, 2, 0};
-    default:
-        return {1, 1, 3, 3};
-    }
-}
-
-constexpr int16 KindOfSlot(int slot) {
-    return slot <= 3 ? kMaster : slot <= 7 ? kOfficer : kPawn;
-}
 
 // Zone offsets (dx, dy) by direction 1..8, clockwise from straight up.
 constexpr int16 kMasterZone[9][2] = {{0, 0}, {0, -2}, {1, -1}, {2, 0},  {1, 1},

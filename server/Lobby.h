@@ -171,6 +171,11 @@ private:
     // Puts the waiting `seat` on the connection of `fresh`, a user without a name yet.
     void RestoreSeat(User& fresh, User& seat);
     void SendKeptBoard(User& to);
+    // Judged board transfers (LobbyTransfers.cpp).
+    void RelayJudged(User& opponent, const std::vector<std::string>& messages);
+    // A judged transfer from `sender` was refused or now waits for `opponent` to agree.
+    void EndTransfer(User& sender, User& opponent, const GameKeeper::Judged& judged);
+    void HandleLoadAnswer(User& user, std::string_view arguments);
     void GiveToken(User& user);
     // Removes a seat whose connection has gone, with its name.
     void RemoveAbsent(User& user);

@@ -55,6 +55,7 @@ bool Lobby::HandleCommand(User& user, const std::string& name, std::string_view 
         {"keep", &Lobby::HandleKeep},
         {"resume", &Lobby::HandleResume},
         {"digest", &Lobby::HandleDigest},
+        {"loadanswer", &Lobby::HandleLoadAnswer},
     };
     const auto handler = handlers.find(name);
     if (handler == handlers.end()) {

@@ -74,15 +74,20 @@ void Lobby::RelayGameData(User& user, User& opponent, std::string_view arguments
         Send(opponent, "play", arguments);
         return;
     }
-    const std::vector<GameKeeper::Judged> judged = kept->Keeper.Take(user.Seat.Index, data);
+    // Only programs that can answer the question about a board have theirs judged.
+    const bool judge = std::min(user.Seat.Keeps, opponent.Seat.Keeps) >= kJudgedBoardsVersion;
+    const std::vector<GameKeeper::Judged> judged =
+        kept->Keeper.Take(user.Seat.Index, data,
+                          judge ? GameKeeper::Transfers::Judge : GameKeeper::Transfers::Follow);
     for (const GameKeeper::Judged& message : judged) {
-        if (message.Refusal.empty()) {
-            ++counters_.GameRelays;
-            Send(opponent, "play", opponent.Nick + "," + message.Message);
-        } else {
+        RelayJudged(opponent, message.Relay);
+        if (!message.Refusal.empty()) {
             // The head only: private text is chat, and chat is never logged.
             log_.Write("game data from " + user.Nick + " not relayed: " + message.Refusal + " (" +
                        CleanCommandText(message.Message.substr(0, 1)) + ")");
+        }
+        if (message.End != GameKeeper::TransferEnd::None) {
+            EndTransfer(user, opponent, message);
         }
     }
 }

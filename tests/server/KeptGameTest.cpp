@@ -4,8 +4,10 @@
 #include "engine/Engine.h"
 #include "engine/PositionDigest.h"
 #include "net/protocol/GameData.h"
+#include "net/protocol/GameMessages.h"
 #include "support/FakeEngineHost.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace dorvash::server::test {
@@ -90,6 +92,8 @@ protected:
 
     // Everything `client` got before the server handled what it was sent so far.
     static std::string Drain(TestClient& client) { return client.Sync(); }
+
+    void BobSendsAPositionOfHisOwn();
 
     std::unique_ptr<TestClient> ann_, bob_;
     std::string annToken_, bobToken_;
@@ -200,6 +204,134 @@ TEST_F(KeptGameTest, RepeatedMismatchIsAnsweredOnceUntilAMoveIsMade) {
     ann_->Send(Play("Bob", "M(4, 5)") + Play("Bob", "M(4, 4)"));
     ASSERT_TRUE(bob_->Expect(Play("Bob", "M(4, 4)")));
     EXPECT_EQ(boardsAfter(forged), 1u);
+}
+
+// A board as Bob's program (Red) would send it after Ann's first move, with `records` put
+// in front of its side to move, or instead of the piece record of the same slot.
+std::string BoardFrom(const std::string& to, const std::vector<std::string>& records,
+                      int16 side = kRed, const std::vector<int16>& jailed = {}) {
+    Board board;
+    board.After("M(4, 5)");
+    board.After("M(4, 4)");
+    for (const int16 slot : jailed) {
+        board.engine.SendToJail(slot);
+    }
+    board.game.CurPlayer = side;
+    std::vector<std::string> messages = BoardMessages(board.game);
+    for (const std::string& record : records) {
+        const std::string slot = record.substr(0, record.find(',') + 1);
+        const auto same = std::find_if(messages.begin(), messages.end(),
+                                       [&](auto& m) { return m.rfind(slot, 0) == 0; });
+        if (record[0] == 'P' && same != messages.end()) {
+            *same = record;
+        } else {
+            messages.insert(messages.end() - 2, record);
+        }
+    }
+    std::string data;
+    for (const std::string& message : messages) {
+        data += Play(to, message);
+    }
+    return data;
+}
+
+TEST_F(KeptGameTest, ForgedBoardGoesNowhereAndItsSenderIsToldOnce) {
+    const struct {
+        std::vector<std::string> records;
+        std::string line;
+    } cases[] = {
+        {{"P(13,1,3,4,4,6,5,1,1,3,3)"}, "two pieces stand on (4, 4)"},
+        {{"P(13,1,3,0,9,6,5,1,1,3,3)"},
+         "piece 13 stands on (0, 9), neither on the board nor in the jail"},
+        {{"J(1,2,1,-3,-1,-3,-1,3,0,3,0)", "J(2,2,1,-4,-1,-4,-1,3,0,3,0)",
+          "J(3,2,1,-5,-1,-5,-1,3,0,3,0)"},
+         "its jail does not hold the captured pieces"},
+        {{"S(12,1,1,4,4,4,5,8,1,8,1)"}, "it holds a record that changes what a piece is"},
+    };
+    StartKeptGame();
+    ann_->Send(Play("Bob", "M(4, 5)") + Play("Bob", "M(4, 4)"));
+    ASSERT_TRUE(bob_->Expect(Play("Bob", "M(4, 4)")));
+    for (const auto& c : cases) {
+        bob_->Send(BoardFrom("Ann", c.records));
+        std::string before;
+        ASSERT_TRUE(
+            bob_->Expect(Cmd("sys(Your board was not passed on: " + c.line + ".)"), &before))
+            << c.line;
+        EXPECT_EQ(before.find("play("), std::string::npos) << before;
+        // Bob's board is put back on the kept position.
+        ASSERT_TRUE(bob_->Expect(Play("Bob", "P(12,1,3,4,4,4,5,1,1,3,3)")));
+        ASSERT_TRUE(bob_->Expect(
+            FreshBoardTail("Bob").replace(FreshBoardTail("Bob").find("T(1)"), 4, "T(2)")));
+        EXPECT_EQ(Drain(*bob_).find("sys("), std::string::npos) << "one line";
+        EXPECT_EQ(Drain(*ann_).find("play("), std::string::npos) << c.line;
+    }
+    // The game goes on where it was.
+    bob_->Send(Play("Ann", "M(3, 4)"));
+    EXPECT_TRUE(ann_->Expect(Play("Ann", "M(3, 4)")));
+}
+
+// Bob, Red, sends every Blue Officer in the jail and Blue to move: a legal position, which
+// waits for Ann's answer; her click meanwhile goes nowhere.
+void KeptGameTest::BobSendsAPositionOfHisOwn() {
+    StartKeptGame();
+    ann_->Send(Play("Bob", "M(4, 5)") + Play("Bob", "M(4, 4)"));
+    ASSERT_TRUE(bob_->Expect(Play("Bob", "M(4, 4)")));
+    bob_->Send(BoardFrom("Ann", {}, kBlue, {4, 5, 6, 7}));
+    ASSERT_TRUE(bob_->Expect(Cmd("sys(Waiting for Ann to agree to play on from your board.)")));
+    std::string before;
+    ASSERT_TRUE(ann_->Expect(Cmd("loadask(Bob)"), &before));
+    EXPECT_EQ(before.find("play("), std::string::npos);
+    ann_->Send(Play("Bob", "M(4, 6)"));
+}
+
+TEST_F(KeptGameTest, PositionFromOneSideIsTakenWhenTheOpponentAgrees) {
+    BobSendsAPositionOfHisOwn();
+    ann_->Send(Cmd("loadanswer(1)"));
+    std::string before;
+    ASSERT_TRUE(ann_->Expect(Play("Ann", "C(board)"), &before));
+    EXPECT_EQ(before.find("play("), std::string::npos) << "the click went nowhere";
+    ASSERT_TRUE(ann_->Expect(Play("Ann", "J(4,1,2,-5,-6,5,6,2,0,2,0)")));
+    ASSERT_TRUE(ann_->Expect(Play("Ann", "T(1)") + Play("Ann", "C(play)")));
+    ASSERT_TRUE(bob_->Expect(Cmd("sys(Ann agreed to play on from your board.)"), &before));
+    EXPECT_EQ(before.find("play("), std::string::npos);
+    ann_->Send(Play("Bob", "M(4, 8)"));
+    EXPECT_TRUE(bob_->Expect(Play("Bob", "M(4, 8)")));
+    // An answer nobody asked for changes nothing.
+    ann_->Send(Cmd("loadanswer(1)"));
+    EXPECT_EQ(Drain(*ann_).find("play("), std::string::npos);
+    EXPECT_EQ(Drain(*bob_).find("sys("), std::string::npos);
+}
+
+TEST_F(KeptGameTest, PositionFromOneSideIsDroppedWhenTheOpponentDoesNotAgree) {
+    BobSendsAPositionOfHisOwn();
+    ann_->Send(Cmd("loadanswer(0)"));
+    ASSERT_TRUE(bob_->Expect(
+        Cmd("sys(Ann did not agree to play on from your board; the game goes on as it was.)")));
+    ASSERT_TRUE(bob_->Expect(Play("Bob", "C(board)")));
+    ASSERT_TRUE(bob_->Expect(Play("Bob", "T(2)") + Play("Bob", "C(play)")));
+    EXPECT_EQ(Drain(*ann_).find("play("), std::string::npos);
+    bob_->Send(Play("Ann", "M(3, 4)"));
+    EXPECT_TRUE(ann_->Expect(Play("Ann", "M(3, 4)")));
+}
+
+// Programs of the first version cannot answer the question, and original programs know
+// nothing of kept games: their boards pass as they always did.
+TEST_F(KeptGameTest, FirstVersionAndOriginalPeersGetBoardsAsTheyAlwaysDid) {
+    for (const int version : {1, 0}) {
+        const std::string a = "Ann" + std::to_string(version);
+        const std::string b = "Bob" + std::to_string(version);
+        auto ann = JoinKeeping(a);
+        auto bob = std::make_unique<TestClient>(server_->Port());
+        ASSERT_TRUE(bob->Expect(Cmd("update(2.6.4)")));
+        ASSERT_EQ(version ? bob->JoinKeeping(b, {}, version) : bob->Join(b), b);
+        PairKeeping(*ann, *bob);
+        bob->Send(BoardFrom(a, {"S(12,1,1,4,4,4,5,8,1,8,1)"}, kBlue, {4, 5, 6, 7}));
+        ASSERT_TRUE(ann->Expect(Play(a, "S(12,1,1,4,4,4,5,8,1,8,1)"))) << version;
+        ASSERT_TRUE(ann->Expect(Play(a, "C(play)"))) << version;
+        const std::string seen = Drain(*ann) + Drain(*bob);
+        EXPECT_EQ(seen.find("loadask"), std::string::npos) << version;
+        EXPECT_EQ(seen.find("sys("), std::string::npos) << version;
+    }
 }
 
 TEST_F(KeptGameTest, DroppedSeatComesBackToTheSamePoint) {

@@ -12,6 +12,9 @@ namespace dorvash {
 // 1: kept games and seats that wait for a dropped program.
 // 2: what version 1 lacks against real networks and modified programs (see server/Lobby.h).
 inline constexpr int kKeepVersion = 2;
+// From this version on the server judges board transfers and asks about a position that one
+// side sends in the middle of a game (loadask, loadanswer).
+inline constexpr int kJudgedBoardsVersion = 2;
 
 // Shown when the server no longer holds the seat the program came back for.
 inline constexpr const char* kResumeRefused = "The game could not be resumed.";

@@ -1,0 +1,56 @@
+// Judged board transfers: a refused board goes back to its sender with one line, and a
+// position one side sends in the middle of a game waits for the other side's consent.
+#include "Lobby.h"
+#include "net/protocol/GameMessages.h"
+#include "net/protocol/KeptGames.h"
+
+namespace dorvash::server {
+
+void Lobby::RelayJudged(User& opponent, const std::vector<std::string>& messages) {
+    for (const std::string& message : messages) {
+        ++counters_.GameRelays;
+        Send(opponent, "play", opponent.Nick + "," + message);
+    }
+}
+
+void Lobby::EndTransfer(User& sender, User& opponent, const GameKeeper::Judged& judged) {
+    if (judged.End == GameKeeper::TransferEnd::Refused) {
+        log_.Write("board from " + sender.Nick + " refused: " + judged.Refusal);
+        Send(sender, "sys", "Your board was not passed on: " + judged.Refusal + ".");
+        // Its own board shows what it sent: it is put back on the kept position.
+        SendKeptBoard(sender);
+        return;
+    }
+    log_.Write("board from " + sender.Nick + " waits for " + opponent.Nick + " to agree");
+    Send(sender, "sys", "Waiting for " + opponent.Nick + " to agree to play on from your board.");
+    Send(opponent, "loadask", sender.Nick);
+}
+
+void Lobby::HandleLoadAnswer(User& user, std::string_view arguments) {
+    if (user.Status != UserStatus::Playing || !user.Seat.Game ||
+        user.Seat.Keeps < kJudgedBoardsVersion) {
+        return;
+    }
+    GameKeeper& keeper = user.Seat.Game->Keeper;
+    User* sender = users_.Find(user.OpponentId);
+    // Only the seat that was asked answers, and only while the board waits.
+    if (sender == nullptr || keeper.ConsentFrom() != 1 - user.Seat.Index) {
+        return;
+    }
+    const bool agreed = ReadInt32(arguments) == 1;
+    log_.Write(user.Nick + (agreed ? " agreed to" : " refused") + " the board from " +
+               sender->Nick);
+    RelayJudged(user, keeper.Consent(agreed));
+    if (sender->Seat.Absent) {
+        return; // it gets the kept position when it comes back
+    }
+    if (agreed) {
+        Send(*sender, "sys", user.Nick + " agreed to play on from your board.");
+    } else {
+        Send(*sender, "sys",
+             user.Nick + " did not agree to play on from your board; the game goes on as it was.");
+        SendKeptBoard(*sender);
+    }
+}
+
+} // namespace dorvash::server

@@ -48,6 +48,27 @@
 // TOKEN: 32 hexadecimal digits (128 bits from getrandom), good for one seat of one game,
 // once. SECONDS: how long a dropped seat waits. MOVES: moves completed since the last board
 // the program sent or received; HEX: 16 hexadecimal digits, PositionDigestText.
+//
+// Version 2 adds:
+//   client to server                       server to client
+//   SEP loadanswer(1|0)  1: play on from   SEP loadask(NAME)          NAME sent a position that
+//                        the asked board     is neither a new game nor the kept one: may it
+//                                            replace the game? Answer with loadanswer
+//                                          SEP sys(TEXT)              to the sender of a board:
+//                                            Your board was not passed on: WHY. / Waiting for
+//                                            NAME to agree to play on from your board. / NAME
+//                                            agreed to play on from your board. / NAME did not
+//                                            agree to play on from your board; the game goes on
+//                                            as it was.
+//   When both speak version 2 a board transfer is held until its C(play) and judged whole: 26
+//   P( with each slot's own side, kind and limits on a square of the board or a captured
+//   square, J( slots 0, 1, 2 ... holding exactly the captured pieces, one T(, one piece a
+//   square; an S( record refuses it. A refused board is not relayed; its sender gets the line
+//   and the kept board. A new game, or the kept position itself, is relayed at its end; any
+//   other position waits for loadanswer(1) from the opponent (clicks of both are refused
+//   meanwhile); loadanswer(0) gives the sender the line and the kept board. Version-1 and
+//   original pairs get every board relayed record by record, as before.
+//
 // The server keeps the game of every pairing with the rules engine. When both programs
 // announced, a click or return out of turn, one the engine refuses without any change, one
 // that does not parse, and board records outside a board transfer are not relayed (one log

@@ -58,7 +58,7 @@ private slots:
 
         // Ann sets up her board before inviting: a Blue Officer and a Red Master already
         // jailed, the other two Red Masters within reach of her Officers. Bob's board becomes
-        // hers when he accepts.
+        // hers when he accepts and then agrees to play on from it.
         Engine& annEngine = ann.engine();
         annEngine.SendToJail(4);
         annEngine.SendToJail(14);
@@ -67,14 +67,20 @@ private slots:
         ann.window->DrawBoard();
 
         bob.dialogs.BoxAnswers.push_back(DialogService::Answer::Yes);
+        bob.dialogs.BoxAnswers.push_back(DialogService::Answer::Yes);
         ann.SelectUser("Bob");
         QTest::mouseClick(ann.client()->btnInvite, Qt::LeftButton);
         QVERIFY(RunUntil({&ann, &bob}, [&] {
             return bob.game.InGame && ann.game.InGame && bob.game.GameState == kStatePickPiece &&
                    Settled(ann, bob);
         }));
-        QCOMPARE(bob.dialogs.Boxes.back().Text, QString("Ann is inviting you to a game."));
-        QCOMPARE(bob.dialogs.Boxes.back().Title, QString("Join Game?"));
+        QVERIFY(bob.dialogs.Boxes.size() >= 2);
+        const auto& invitation = bob.dialogs.Boxes[bob.dialogs.Boxes.size() - 2];
+        QCOMPARE(invitation.Text, QString("Ann is inviting you to a game."));
+        QCOMPARE(invitation.Title, QString("Join Game?"));
+        QVERIFY(bob.dialogs.Boxes.back().Text.startsWith("Ann wants to play on from"));
+        QCOMPARE(bob.dialogs.Boxes.back().Title, QString("Load Game?"));
+        QVERIFY(Lines(ann.client()->txtRX[0]).contains("Bob agreed to play on from your board."));
         QCOMPARE(bob.game.JailCount(), 2);
         QCOMPARE(bob.window->lblMessage->text(), QString("Play may commence."));
         QVERIFY(ann.game.LocalIsBlue);

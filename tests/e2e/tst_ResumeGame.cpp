@@ -97,8 +97,9 @@ private slots:
         annEngine.SetPiecePosition(15, ToFixed(7), ToFixed(7), 7, 7);
         annEngine.SetPiecePosition(16, ToFixed(8), ToFixed(7), 8, 7);
 
-        // Cut in the middle of the board transfer.
+        // Cut in the middle of the board transfer; Bob is asked once it is whole.
         t.proxy.CutBefore("P(13,");
+        bob.dialogs.BoxAnswers.push_back(DialogService::Answer::Yes);
         bob.dialogs.BoxAnswers.push_back(DialogService::Answer::Yes);
         ann.SelectUser("Bob");
         QTest::mouseClick(ann.client()->btnInvite, Qt::LeftButton);

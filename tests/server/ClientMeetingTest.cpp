@@ -97,17 +97,19 @@ TEST_F(ClientMeetingTest, TwoClientsMeetChatPlayAndBreak) {
         "both users lists"));
 
     // Ann's position differs from the one Bob's new game sets up; the board transfer
-    // must carry it over.
-    ann.engine.SetPiecePosition(5, ToFixed(4), ToFixed(5), 4, 7);
+    // must carry it over once Bob agrees.
+    ann.engine.SetPiecePosition(5, ToFixed(5), ToFixed(5), 5, 7);
     // Bob, wherever the order of arrival put him.
     ann.window.Selected =
         static_cast<int>(std::find(ann.window.Users.begin(), ann.window.Users.end(), "Bob") -
                          ann.window.Users.begin());
-    bob.window.YesNoAnswers = {true};
+    bob.window.YesNoAnswers = {true, true};
     ann.client.Invite();
     ASSERT_TRUE(PumpUntil(
-        [&] { return bob.game.Pieces[5].X == ToFixed(4) && bob.game.Pieces[5].Y == ToFixed(5); },
+        [&] { return bob.game.Pieces[5].X == ToFixed(5) && bob.game.Pieces[5].Y == ToFixed(5); },
         "the board at Bob's"));
+    ASSERT_EQ(bob.window.Questions.size(), 2u);
+    EXPECT_NE(bob.window.Questions[1].find("Ann wants to play on from"), std::string::npos);
     EXPECT_TRUE(ann.game.InGame);
     EXPECT_TRUE(bob.game.InGame);
     EXPECT_EQ(ann.game.OpponentNick, "Bob");
@@ -121,9 +123,9 @@ TEST_F(ClientMeetingTest, TwoClientsMeetChatPlayAndBreak) {
     ann.window.SendRawText("good luck");
     ASSERT_TRUE(PumpUntil([&] { return bob.window.Logged("line Ann: good luck"); }, "chat"));
 
-    // Ann's Officer, which the board put on (4, 5), is hers to pick.
-    ann.client.SendGameData("M(4, 5)");
-    ASSERT_TRUE(PumpUntil([&] { return bob.game.NetClickX == "4|"; }, "Ann's click at Bob's"));
+    // Ann's Officer, which the board put on (5, 5), is hers to pick.
+    ann.client.SendGameData("M(5, 5)");
+    ASSERT_TRUE(PumpUntil([&] { return bob.game.NetClickX == "5|"; }, "Ann's click at Bob's"));
     EXPECT_EQ(bob.game.NetClickY, "5|");
 
     bob.client.Break();

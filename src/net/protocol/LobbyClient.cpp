@@ -206,6 +206,8 @@ bool LobbyClient::Dispatch(const std::string& name, const std::string& arguments
         HandleSeat(arguments);
     } else if (name == "resumed" && lobby_.ServerKeepsGames) {
         HandleResumed(arguments);
+    } else if (name == "loadask" && lobby_.KeepVersion >= kJudgedBoardsVersion) {
+        HandleLoadAsk(arguments);
     } else if (name == "board" && lobby_.ServerKeepsGames) {
         // Our board transfer was cut by the drop: the server asks for it again.
         SendBoard();
@@ -400,6 +402,21 @@ void LobbyClient::SetNickName(const std::string& name) {
 void LobbyClient::SetCaption() {
     const std::string opponent = game_.OpponentNick.empty() ? "<nobody>" : game_.OpponentNick;
     view_.SetWindowCaption("Internet Dorvash (" + lobby_.NickName + " vs. " + opponent + ")");
+}
+
+void LobbyClient::HandleLoadAsk(const std::string& arguments) {
+    const std::string sender = Trim(arguments);
+    bool yes = false;
+    if (game_.InGame && EqualsNoCase(sender, game_.OpponentNick)) {
+        yes =
+            view_.AskYesNo(sender + " wants to play on from the position on their board (a loaded "
+                                    "game) instead of this game. Do you agree?",
+                           "Load Game?");
+        if (windowClosed_ || connectionGone_) {
+            return; // the server drops the question with the connection
+        }
+    }
+    sink_.SendCommand(CommandText("loadanswer", yes ? "1" : "0"));
 }
 
 } // namespace dorvash

@@ -122,6 +122,8 @@ private:
     bool TakesKeptGameMessages() const override { return lobby_.ServerKeepsGames; }
     void HandleSeat(const std::string& arguments);
     void HandleResumed(const std::string& arguments);
+    // The server asks whether the position the opponent sent may replace the game.
+    void HandleLoadAsk(const std::string& arguments);
 
     LobbyState& lobby_;
     Game& game_;

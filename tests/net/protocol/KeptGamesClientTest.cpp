@@ -11,8 +11,8 @@ using Strings = std::vector<std::string>;
 class KeptGamesClient : public LobbyFixture {
 protected:
     // The greeting of a server that keeps games, then a game with Bob and its seat.
-    void KeptGameAgainstBob() {
-        Receive("{S}update(2.6.4){S}keep(1)");
+    void KeptGameAgainstBob(int version = 1) {
+        Receive("{S}update(2.6.4){S}keep(" + std::to_string(version) + ")");
         PlayAgainstBob();
         Receive("{S}seat(0123456789abcdef0123456789abcdef,30)");
         window.Log.clear();
@@ -129,6 +129,39 @@ TEST_F(KeptGamesClient, InvitationsAndSwapsAreWrittenAsSystemLines) {
     EXPECT_TRUE(Logged("sys You now play Red."));
     Receive("{S}play(Ann,C(swap))");
     EXPECT_EQ(window.Log.back(), "sys You now play Blue.");
+}
+
+// The server asks before a position the opponent sent replaces the game.
+TEST_F(KeptGamesClient, QuestionAboutTheOpponentsBoardIsShownAndAnswered) {
+    for (const bool yes : {true, false}) {
+        LobbyRig rig;
+        rig.Open();
+        rig.Receive("{S}update(2.6.4){S}keep(2)");
+        rig.PlayAgainstBob();
+        rig.window.YesNoAnswers = {yes};
+        rig.Receive("{S}loadask(Bob)");
+        ASSERT_EQ(rig.window.Questions.size(), 1u);
+        EXPECT_NE(rig.window.Questions[0].find("Bob wants to play on from"), std::string::npos)
+            << rig.window.Questions[0];
+        EXPECT_EQ(rig.window.Sent(), Strings{yes ? "loadanswer(1)" : "loadanswer(0)"});
+    }
+}
+
+TEST_F(KeptGamesClient, QuestionOnlyInVersionTwoAndAboutTheOpponent) {
+    // A first-version conversation knows no such question.
+    KeptGameAgainstBob(1);
+    Receive("{S}loadask(Bob)");
+    EXPECT_TRUE(window.Questions.empty());
+    EXPECT_TRUE(window.Sent().empty());
+
+    // Someone else's board is not ours to take: refused without asking.
+    LobbyRig rig;
+    rig.Open();
+    rig.Receive("{S}update(2.6.4){S}keep(2)");
+    rig.PlayAgainstBob();
+    rig.Receive("{S}loadask(Carl)");
+    EXPECT_TRUE(rig.window.Questions.empty());
+    EXPECT_EQ(rig.window.Sent(), Strings{"loadanswer(0)"});
 }
 
 } // namespace

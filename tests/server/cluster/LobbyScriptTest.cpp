@@ -119,6 +119,9 @@ Transcripts RunScript(const LobbyNodes& lobby) {
     }
     ann.Send(board);
     s.Settle(ann);
+    // The board is no new game: Bob agrees to play on from it.
+    bob.Send(Cmd("loadanswer(1)"));
+    s.Settle(bob);
     int clicks = 0;
     for (const GameClick& click : kShortGameClicks) {
         TestClient& from = click.Seat == 0 ? ann : bob;

@@ -70,7 +70,8 @@ std::string SeatToken(TestClient& player) {
     return token;
 }
 
-// Ann invites Bob, Bob accepts, Ann sends her board; each one's resume token.
+// Ann invites Bob, Bob accepts, Ann sends her board and Bob agrees to it; each one's resume
+// token.
 std::pair<std::string, std::string> StartShortGame(TestClient& ann, TestClient& bob) {
     ann.Send(Cmd("invite(Bob,Ann)"));
     EXPECT_TRUE(bob.Expect(Cmd("invite(Bob,Ann)")));
@@ -82,6 +83,9 @@ std::pair<std::string, std::string> StartShortGame(TestClient& ann, TestClient& 
         board += Play("Bob", message);
     }
     ann.Send(board);
+    // The board is no new game: Bob agrees to play on from it.
+    EXPECT_TRUE(bob.Expect(Cmd("loadask(Ann)")));
+    bob.Send(Cmd("loadanswer(1)"));
     EXPECT_TRUE(bob.Expect(Play("Bob", "C(play)")));
     return {annToken, bobToken};
 }

@@ -41,18 +41,30 @@ diff -u - <(listing "$game") <<'LIST' || fail "files of dorvash"
 /usr/share/doc/dorvash/copyright
 /usr/share/dorvash/schemes/classic.dps
 /usr/share/dorvash/schemes/classic/blue1.bmp
+/usr/share/dorvash/schemes/classic/blue1.svg
 /usr/share/dorvash/schemes/classic/blue2.bmp
+/usr/share/dorvash/schemes/classic/blue2.svg
 /usr/share/dorvash/schemes/classic/blue3.bmp
+/usr/share/dorvash/schemes/classic/blue3.svg
 /usr/share/dorvash/schemes/classic/red1.bmp
+/usr/share/dorvash/schemes/classic/red1.svg
 /usr/share/dorvash/schemes/classic/red2.bmp
+/usr/share/dorvash/schemes/classic/red2.svg
 /usr/share/dorvash/schemes/classic/red3.bmp
+/usr/share/dorvash/schemes/classic/red3.svg
 /usr/share/dorvash/schemes/stone.dps
 /usr/share/dorvash/schemes/stone/blue1.bmp
+/usr/share/dorvash/schemes/stone/blue1.svg
 /usr/share/dorvash/schemes/stone/blue2.bmp
+/usr/share/dorvash/schemes/stone/blue2.svg
 /usr/share/dorvash/schemes/stone/blue3.bmp
+/usr/share/dorvash/schemes/stone/blue3.svg
 /usr/share/dorvash/schemes/stone/red1.bmp
+/usr/share/dorvash/schemes/stone/red1.svg
 /usr/share/dorvash/schemes/stone/red2.bmp
+/usr/share/dorvash/schemes/stone/red2.svg
 /usr/share/dorvash/schemes/stone/red3.bmp
+/usr/share/dorvash/schemes/stone/red3.svg
 /usr/share/dorvash/servers.txt
 /usr/share/icons/hicolor/256x256/apps/dorvash.png
 /usr/share/icons/hicolor/scalable/apps/dorvash.svg
@@ -78,7 +90,7 @@ LIST
 # the cluster module alone.
 game_depends=$(dpkg-deb -f "$game" Depends)
 server_depends=$(dpkg-deb -f "$server" Depends)
-for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libqt6multimedia6 \
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libqt6multimedia6 libqt6svg6 \
     qt6-qpa-plugins; do
     grep -q "\b$lib\b" <<<"$game_depends" || fail "dorvash does not depend on $lib: $game_depends"
 done

@@ -12,8 +12,9 @@ import sys
 import help_diagrams
 from icon import SIZE as ICON_SIZE
 from icon import icon_layers, make_icon
-from pieces import SIZE, make_piece
+from pieces import SIZE, make_piece, piece_svg
 from raster import GREEN, Canvas, bmp_bytes, png_bytes, svg_text
+from scheme_vectors import VECTOR_SCHEMES
 from schemes import SCHEMES, dps_text
 from splash import make_splash
 
@@ -34,6 +35,7 @@ def make_builtin_pieces(assets):
         for kind in (1, 2, 3):
             write(os.path.join(assets, "pieces", f"{side}{kind}.bmp"),
                   bmp_bytes(make_piece(side, kind)))
+            write(os.path.join(assets, "pieces", f"{side}{kind}.svg"), piece_svg(side, kind))
 
 
 def make_schemes(assets):
@@ -42,6 +44,8 @@ def make_schemes(assets):
             for kind in (1, 2, 3):
                 write(os.path.join(assets, "schemes", folder, f"{side}{kind}.bmp"),
                       bmp_bytes(draw(side, kind)))
+                write(os.path.join(assets, "schemes", folder, f"{side}{kind}.svg"),
+                      VECTOR_SCHEMES[folder](side, kind))
         write(os.path.join(assets, "schemes", f"{folder}.dps"), dps_text(folder))
 
 

@@ -74,10 +74,7 @@ bool TurnSnapshots::TakeBack(Engine& engine) {
     game = std::move(restored);
 
     EngineHost& host = engine.Host();
-    host.HistoryCleared();
-    for (const std::string& line : game.History) {
-        host.HistoryAdded(line);
-    }
+    host.HistoryReplaced(game.History);
     host.DrawBoard();
     engine.SetPlayer(game.CurPlayer);
     host.SetMessage(s.Message);

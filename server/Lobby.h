@@ -32,8 +32,9 @@
 //   SEP resume(NAME,TOKEN) in place of     SEP seat(TOKEN,SECONDS)    at game start and after a
 //                      nick, after a drop                             resume, to announcers
 //   SEP digest(MOVES,HEX) after each move  SEP resumed(OPPONENT)      the seat is back
-//                                          SEP resumed()              no such seat: what follows
-//                                                                     is the nick answer to NAME
+//                                          SEP resumed()              no such seat, or too many
+//                                            failed tries from the address: the connection stays
+//                                            without a name until its own nick
 //                                          SEP sys(TEXT)              NAME lost the connection;
 //                                            waiting up to N seconds. / NAME is back. / NAME
 //                                            did not come back; the game is over.
@@ -58,6 +59,7 @@
 // Status of a user: in the lobby -> inviting (invite sent) -> playing (accepted) -> in the
 // lobby (end, or the opponent left).
 
+#include "FailedResumes.h"
 #include "LobbyInput.h"
 #include "Log.h"
 #include "Metrics.h"
@@ -198,6 +200,7 @@ private:
     NoticeBuffer notices_;
     LobbyCounters counters_;
     std::string greeting_;
+    FailedResumes failedResumes_;
     // Absent seats of kept games and when their wait ends.
     std::map<ConnectionId, Clock::time_point> absent_;
 };

@@ -133,6 +133,11 @@ void Lobby::HandleResume(User& user, std::string_view arguments) {
     const ItemList items = ParseItems(arguments, ",", 0);
     const std::string name(TrimBlanks(items.GetItem(1)));
     const std::string token(TrimBlanks(items.GetItem(2)));
+    const Clock::time_point now = now_();
+    if (!failedResumes_.MayTry(user.Address, now)) {
+        Send(user, "resumed", "");
+        return;
+    }
     User* seat = users_.FindByNick(name);
     if (seat != nullptr && seat != &user && seat->Status == UserStatus::Playing &&
         seat->Seat.Game && SameToken(seat->Seat.Token, token)) {
@@ -141,10 +146,14 @@ void Lobby::HandleResume(User& user, std::string_view arguments) {
         return;
     }
     log_.Write("resume refused for " + output_.LogName(user.Id));
-    // Not a seat: the ordinary greeting of a new user under that name, if it is free.
+    if (failedResumes_.Failed(user.Address, now)) {
+        log_.Write("too many failed resumes from " + user.Address + ": its tries are refused for " +
+                   WholeSeconds(std::chrono::duration<double>(FailedResumes::kWindow).count()) +
+                   " s at most");
+    }
+    // No seat, and no name either: the program's own nick, which follows, names it, so
+    // that a guess is heard of by nobody else.
     Send(user, "resumed", "");
-    HandleNick(user, name);
-    user.NickAnswered = user.Named();
 }
 
 void Lobby::RestoreSeat(User& fresh, User& seat) {

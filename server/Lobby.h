@@ -68,7 +68,6 @@
 #include "UserRegistry.h"
 
 #include <functional>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -126,6 +125,10 @@ public:
 
     std::size_t UserCount() const { return users_.Size(); }
     std::size_t NamedCount() const { return users_.NamedSize(); }
+    // Seats of kept games whose connection from `address` has gone and that wait for it.
+    std::size_t HeldSeatsFrom(const std::string& address) const {
+        return users_.HeldSeatsFrom(address);
+    }
     std::size_t GamesInProgress() const;
     const LobbyCounters& Counters() const { return counters_; }
     // Framed commands every connection gets right after the greeting (the message of the day).
@@ -201,8 +204,6 @@ private:
     LobbyCounters counters_;
     std::string greeting_;
     FailedResumes failedResumes_;
-    // Absent seats of kept games and when their wait ends.
-    std::map<ConnectionId, Clock::time_point> absent_;
 };
 
 } // namespace dorvash::server

@@ -354,9 +354,7 @@ TEST_F(KeptGameTest, BothSeatsDropAndComeBack) {
 // tries are refused unseen, even one with the right token; other addresses are not held up.
 class ResumeTriesTest : public KeptGameTest {
 protected:
-    std::vector<std::string> ServerOptions() const override {
-        return {"--resume-seconds", "60"};
-    }
+    std::vector<std::string> ServerOptions() const override { return {"--resume-seconds", "60"}; }
 };
 
 TEST_F(ResumeTriesTest, FailedResumesAreLimitedPerAddress) {
@@ -385,6 +383,53 @@ TEST_F(ResumeTriesTest, FailedResumesAreLimitedPerAddress) {
     EXPECT_EQ(Drain(*bob_).find("is back"), std::string::npos);
     EXPECT_EQ(tryResume("127.0.0.2", annToken_), "Bob");
     EXPECT_TRUE(bob_->Expect(Cmd("sys(Ann is back.)")));
+}
+
+// A waiting seat counts against its address's cap as a connection does, with room for one
+// more connection, the program coming back for a seat: dropping connections makes no room
+// for new ones, and a program at the cap still gets its seat back.
+class SeatCapsTest : public KeptGameTest {
+protected:
+    std::vector<std::string> ServerOptions() const override {
+        return {"--resume-seconds", "60", "--max-per-address", "2"};
+    }
+
+    // Waits (at most 5 s) until the server's log holds `line`.
+    ::testing::AssertionResult LogShows(const std::string& line) const {
+        for (int i = 0; i < 500; ++i) {
+            if (server_->Log().find(line) != std::string::npos) {
+                return ::testing::AssertionSuccess();
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return ::testing::AssertionFailure() << "no \"" << line << "\" in " << server_->Log();
+    }
+};
+
+TEST_F(SeatCapsTest, WaitingSeatsCountAgainstTheirAddress) {
+    StartKeptGame();
+    ann_.reset();
+    bob_.reset();
+    ASSERT_TRUE(LogShows("seat of Ann waits"));
+    ASSERT_TRUE(LogShows("seat of Bob waits"));
+
+    TestClient ann(server_->Port());
+    ASSERT_TRUE(ann.Expect(Cmd("update(2.6.4)")));
+    TestClient overTheCap(server_->Port());
+    EXPECT_TRUE(overTheCap.ExpectClosed());
+    EXPECT_EQ(overTheCap.Pending(), "");
+
+    ASSERT_EQ(ann.JoinKeeping("Ann", annToken_), "Ann");
+    ASSERT_TRUE(ann.Expect(Cmd("resumed(Bob)")));
+    TestClient bob(server_->Port());
+    ASSERT_TRUE(bob.Expect(Cmd("update(2.6.4)")));
+    ASSERT_EQ(bob.JoinKeeping("Bob", bobToken_), "Bob");
+    ASSERT_TRUE(bob.Expect(Cmd("resumed(Ann)")));
+    TestClient third(server_->Port());
+    EXPECT_TRUE(third.ExpectClosed());
+    // Another address has its own cap.
+    TestClient other(server_->Port(), "127.0.0.2");
+    EXPECT_TRUE(other.Expect(Cmd("update(2.6.4)")));
 }
 
 } // namespace

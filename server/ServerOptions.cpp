@@ -1,6 +1,7 @@
 #include "ServerOptions.h"
 
 #include "ServerConfig.h"
+#include "net/protocol/KeptGames.h"
 
 #include <asio/ip/address.hpp>
 
@@ -155,6 +156,9 @@ std::map<std::string, Option> Options(ServerOptions& o) {
         {"chat-burst", NumberOption(l.ChatBurst, 1.0, 1e6)},
         {"chat-rate", NumberOption(l.ChatLinesPerSecond, 0.001, 1e6)},
         {"resume-seconds", NumberOption(l.ResumeSeconds, 0.0, 86400.0)},
+        {"ping-after", NumberOption(l.PingSeconds, kLeastPingMs / 1000.0, kMostPingMs / 1000.0)},
+        {"drop-after",
+         NumberOption(l.SilentSeconds, kLeastSilentMs / 1000.0, kMostSilentMs / 1000.0)},
         {"motd", TextOption(o.MotdFile, [](const std::string& text) { return !text.empty(); })},
         {"metrics",
          {[&o](const std::string& text) { return SetMetrics(o, text); },
@@ -251,6 +255,12 @@ std::string ServerUsage() {
            "  --chat-burst N         chat lines a connection may send at once (default 8)\n"
            "  --chat-rate N          chat lines per second after a burst (default 0.5)\n"
            "  --resume-seconds N     how long a dropped player's seat waits (default 120)\n"
+           "  --ping-after S         seconds without output after which a program that\n"
+           "                         speaks kept games 2 is sent a ping, 0.1 to 60 (default 5)\n"
+           "  --drop-after S         seconds without input after which such a program\n"
+           "                         counts as dropped, and seconds any client may leave\n"
+           "                         output unacknowledged; 1 to 600, at least twice\n"
+           "                         --ping-after (default 28)\n"
            "  --motd FILE            message of the day, shown after the greeting;\n"
            "                         SIGHUP reads it again\n"
            "  --metrics ADDRESS:PORT serve Prometheus metrics over HTTP there (default off)\n"
@@ -340,6 +350,10 @@ ParsedOptions ParseServerOptions(const std::vector<std::string>& arguments,
         if (name == kFoldedOption) {
             parsed.Warnings.push_back("--" + std::string(kFoldedWarning));
         }
+    }
+    const ServerLimits& limits = parsed.Options.Limits;
+    if (limits.SilentSeconds < 2 * limits.PingSeconds) {
+        parsed.Error = "--drop-after must be at least twice --ping-after";
     }
     return parsed;
 }

@@ -2,6 +2,7 @@
 // The client's one connection to a lobby server: an asynchronous TCP socket that reports
 // "connect finished", "data arrived" and "closed by the peer", and sends single-byte text.
 
+#include "net/TcpConnector.h"
 #include "net/protocol/CommandSink.h"
 
 #include <QObject>
@@ -30,9 +31,12 @@ public:
     void SendRawText(const std::string& text) override { SendText(text); }
     // Drops the connection without reporting it as closed by the peer.
     void Close();
+    // Like Close, but what was sent still reaches the server: the connection ends in
+    // order rather than with a reset.
+    void CloseAfterSending();
 
-    // The socket's own description of its last error.
-    std::string ErrorText() const { return socket_.errorString().toStdString(); }
+    // Why the last attempt failed, or the socket's own description of its last error.
+    std::string ErrorText() const;
 
     bool IsConnected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
 
@@ -46,11 +50,14 @@ signals:
     void ClosedByPeer();
 
 private:
-    void OnError(QAbstractSocket::SocketError error);
+    void OnConnected(qintptr descriptor);
     void OnReadyRead();
     void OnDisconnected();
 
     QTcpSocket socket_;
+    // Makes the connection that socket_ then carries: one connect call per attempt.
+    TcpConnector connector_;
+    std::string connectError_;
     bool connecting_ = false;
     bool closing_ = false;
 };

@@ -45,6 +45,15 @@
 //                                            picked, or A(SLOT) when the capture of SLOT waits
 //                                            for its return
 //
+// Version 2 adds:
+//   client to server                       server to client
+//   SEP leave(NAME,TOKEN) in place of      SEP end(OPPONENT,NAME,TEXT) the game is over and
+//          resume, after a drop: the seat    TEXT says why, written in place of the
+//          is given up, the opponent gets    program's own line: the seat did not come back
+//          end(OPPONENT,NAME) as after a
+//          Break; a program that only came
+//          to say so sends no nick after it
+//
 // TOKEN: 32 hexadecimal digits (128 bits from getrandom), good for one seat of one game,
 // once. SECONDS: how long a dropped seat waits. MOVES: moves completed since the last board
 // the program sent or received; HEX: 16 hexadecimal digits, PositionDigestText.
@@ -160,6 +169,8 @@ private:
     void HandleKeep(User& user, std::string_view arguments);
     void HandleResume(User& user, std::string_view arguments);
     void HandleDigest(User& user, std::string_view arguments);
+    // A program that dropped gives its seat up (LobbyLeaving.cpp).
+    void HandleLeave(User& user, std::string_view arguments);
     void KeepGame(User& inviter, User& invited);
     // Game data from `user` on its way to `opponent`, through the kept game; `data` is the
     // game data item of the play command's `arguments`.

@@ -14,7 +14,8 @@ void Lobby::HandleLeave(User& user, std::string_view arguments) {
     const ItemList items = ParseItems(arguments, ",", 0);
     User* seat = users_.FindByNick(TrimBlanks(items.GetItem(1)));
     if (seat == nullptr || seat == &user || seat->Status != UserStatus::Playing ||
-        !seat->Seat.Game || !SameToken(seat->Seat.Token, std::string(TrimBlanks(items.GetItem(2))))) {
+        !seat->Seat.Game ||
+        !SameToken(seat->Seat.Token, std::string(TrimBlanks(items.GetItem(2))))) {
         log_.Write("leave refused for " + output_.LogName(user.Id));
         return;
     }

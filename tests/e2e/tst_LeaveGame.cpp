@@ -93,7 +93,8 @@ private slots:
         // Well before the 30 seconds a dropped seat would wait.
         QVERIFY2(t.BobGameEnds(10000), qPrintable(t.BobGained().join(" | ")));
         // A second line, had one come, would come with the first.
-        RunUntil({&t.bob}, [] { return false; }, 300);
+        RunUntil(
+            {&t.bob}, [] { return false; }, 300);
         QCOMPARE(t.BobGained(), QStringList{kBroken});
         QVERIFY(t.bob.game.OpponentNick.empty());
         QCOMPARE(t.ann.window->lblLocalSide->text(), QString());
@@ -114,11 +115,13 @@ private slots:
         QVERIFY(t.ann.client()->IsDead());
         QCOMPARE(t.ann.window->lblLocalSide->text(), QString());
         // A while with no way through, then the path heals.
-        RunUntil({&t.ann, &t.bob}, [] { return false; }, 1000);
+        RunUntil(
+            {&t.ann, &t.bob}, [] { return false; }, 1000);
         QVERIFY(t.bob.game.InGame);
         t.proxy.Open();
         QVERIFY2(t.BobGameEnds(10000), qPrintable(t.BobGained().join(" | ")));
-        RunUntil({&t.ann, &t.bob}, [] { return false; }, 300);
+        RunUntil(
+            {&t.ann, &t.bob}, [] { return false; }, 300);
         QCOMPARE(t.BobGained(), (QStringList{kLost, kBroken}));
         // The program only told the server: it did not come back into the lobby.
         QVERIFY(!t.bob.Users().contains("Ann"));
@@ -132,10 +135,12 @@ private slots:
         QVERIFY(t.agreed);
         t.proxy.Shut();
         t.proxy.Cut();
-        QVERIFY(RunUntil({&t.ann, &t.bob}, [&] { return t.ann.client()->Reconnecting->IsShown(); }));
+        QVERIFY(
+            RunUntil({&t.ann, &t.bob}, [&] { return t.ann.client()->Reconnecting->IsShown(); }));
         QTest::mouseClick(t.ann.client()->Reconnecting->cmdCancelReconnect, Qt::LeftButton);
         QVERIFY(t.BobGameEnds(10000));
-        RunUntil({&t.ann, &t.bob}, [] { return false; }, 300);
+        RunUntil(
+            {&t.ann, &t.bob}, [] { return false; }, 300);
         QCOMPARE(t.BobGained(), (QStringList{"Ann lost the connection; waiting up to 3 seconds.",
                                              "Ann did not come back; the game is over."}));
     }

@@ -62,8 +62,9 @@
 // that does not parse, and board records outside a board transfer are not relayed (one log
 // line each); several messages in one play command are judged and relayed one by one. A
 // digest that differs from the kept game's after the same move is answered with the kept
-// board. While a seat is away its opponent's game data is dropped; when the wait is over the
-// opponent gets the sys line and end(OPPONENT,NAME), as after a Break.
+// board, once until the next move or board. While a seat is away its opponent's game data
+// is dropped; when the wait is over the opponent gets the sys line and end(OPPONENT,NAME),
+// as after a Break.
 // Status of a user: in the lobby -> inviting (invite sent) -> playing (accepted) -> in the
 // lobby (end, or the opponent left).
 

@@ -91,8 +91,9 @@ void Lobby::HandleDigest(User& user, std::string_view arguments) {
     if (user.Status != UserStatus::Playing || !user.Seat.Game || !user.Seat.Keeps) {
         return;
     }
-    if (user.Seat.Game->Keeper.CheckDigest(user.Seat.Index, arguments) ==
-        GameKeeper::DigestCheck::Mismatch) {
+    GameKeeper& keeper = user.Seat.Game->Keeper;
+    if (keeper.CheckDigest(user.Seat.Index, arguments) == GameKeeper::DigestCheck::Mismatch &&
+        keeper.AnswersMismatch(user.Seat.Index)) {
         log_.Write("position of " + user.Nick + " differs from the kept game: board sent");
         SendKeptBoard(user);
     }

@@ -333,17 +333,19 @@ TEST_F(KeptGameTest, FailedResumeNamesNobody) {
     EXPECT_EQ(seen.find("removenick("), std::string::npos) << seen;
 }
 
-TEST_F(KeptGameTest, WaitRunsOutAndTheGameEndsAsABreakDoes) {
-    // A version 1 program writes the sys line and then its own Break line; version 2 gets
-    // the reason in the end command and writes that one line alone.
+// A version 1 program writes the sys line and then its own Break line.
+TEST_F(KeptGameTest, WaitRunsOutForAVersion1ProgramWithTheSysLineAndTheEnd) {
     StartKeptGame(1);
     bob_.reset();
     ASSERT_TRUE(ann_->Expect(Cmd("sys(Bob lost the connection; waiting up to 2 seconds.)")));
     ASSERT_TRUE(
         ann_->Expect(Cmd("sys(Bob did not come back; the game is over.)") + Cmd("end(Ann,Bob)")));
     ASSERT_TRUE(ann_->Expect(Cmd("removenick(Bob)")));
-    ann_.reset();
-    StartKeptGame(2);
+}
+
+// Version 2 gets the reason in the end command and writes that one line alone.
+TEST_F(KeptGameTest, WaitRunsOutAndTheGameEndsAsABreakDoes) {
+    StartKeptGame();
     bob_.reset();
     ASSERT_TRUE(ann_->Expect(Cmd("sys(Bob lost the connection; waiting up to 2 seconds.)")));
     std::string before;
@@ -367,6 +369,10 @@ struct LeaveCase {
     bool OldConnectionOpen;
     bool Ends;
 };
+
+void PrintTo(const LeaveCase& c, std::ostream* os) {
+    *os << c.Name;
+}
 
 class SeatGivenUp : public KeptGameTest, public ::testing::WithParamInterface<LeaveCase> {};
 

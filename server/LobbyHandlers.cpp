@@ -56,6 +56,7 @@ bool Lobby::HandleCommand(User& user, const std::string& name, std::string_view 
         {"resume", &Lobby::HandleResume},
         {"digest", &Lobby::HandleDigest},
         {"loadanswer", &Lobby::HandleLoadAnswer},
+        {"leave", &Lobby::HandleLeave},
     };
     const auto handler = handlers.find(name);
     if (handler == handlers.end()) {
@@ -63,7 +64,7 @@ bool Lobby::HandleCommand(User& user, const std::string& name, std::string_view 
     }
     // Before a name, only the greeting's own commands count.
     if (!user.Named() && name != "clientver" && name != "nick" && name != "keep" &&
-        name != "resume") {
+        name != "resume" && name != "leave") {
         return true;
     }
     if (!user.Commands.TryTake(now_())) {

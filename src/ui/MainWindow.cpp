@@ -75,6 +75,7 @@ frmMain::frmMain(Game& game, Settings& settings, DialogService& dialogs, Program
 
     CreateControls();
     CreateMenus();
+    CreateFullScreenCommand();
     computer_ = std::make_unique<ComputerCommands>(*this);
     display_.JailBackground = palette().color(QPalette::Window);
     display_.LayoutAroundBoard = [this] { LayoutAroundBoard(); };
@@ -202,6 +203,12 @@ void frmMain::LoadPiecePictures() {
 }
 
 WindowGeometry frmMain::GeometryTwips() const {
+    // Full screen or maximised, the settings keep the window's own place and size.
+    if (isFullScreen() || isMaximized()) {
+        const QRect normal = normalGeometry();
+        return {scale_.TwipsX(normal.left()), scale_.TwipsY(normal.top()),
+                scale_.TwipsX(normal.width()), scale_.TwipsY(normal.height())};
+    }
     const QRect frame = frameGeometry();
     return {scale_.TwipsX(frame.left()), scale_.TwipsY(frame.top()), scale_.TwipsX(width()),
             scale_.TwipsY(height())};

@@ -124,6 +124,8 @@ void MainWindowTest::menusInOrder() {
                                 "&Ombrel Crown Board",
                                 "-",
                                 "&Options...",
+                                "-",
+                                "&Full Screen",
                                 "&Computer",
                                 "&Help",
                                 "&Help on Dorvash",

@@ -105,11 +105,11 @@ void frmMain::CreateControls() {
     picDisplayJail->setParent(central);
     picDisplayJail->setObjectName(QStringLiteral("picDisplayJail"));
     for (std::size_t i = 0; i < shpLastMove.size(); ++i) {
-        shpLastMove[i] = new SelectionOutline(picDisplay, QColor(0, 170, 255));
+        shpLastMove[i] = new SelectionOutline(picDisplay, kLastMoveColour);
         shpLastMove[i]->setObjectName(QStringLiteral("shpLastMove%1").arg(i));
         shpLastMove[i]->hide();
     }
-    shpCursor = new SelectionOutline(picDisplay, QColor(0, 200, 0));
+    shpCursor = new SelectionOutline(picDisplay, kCursorColour);
     shpCursor->setObjectName(QStringLiteral("shpCursor"));
     shpCursor->hide();
     picDisplay->setFocusPolicy(Qt::StrongFocus);

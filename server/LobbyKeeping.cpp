@@ -27,6 +27,9 @@ void Lobby::HandleKeep(User& user, std::string_view arguments) {
     // Both sides speak the lower version; anything unreadable is taken as the first one.
     user.Seat.Keeps = std::clamp(ReadInt32(arguments), 1, kKeepVersion);
     Send(user, "keep", std::to_string(user.Seat.Keeps));
+    if (user.Seat.Keeps >= 2) {
+        StartKeepAlive(user);
+    }
 }
 
 void Lobby::KeepGame(User& inviter, User& invited) {

@@ -33,6 +33,7 @@ private slots:
     void firstStartFillsMostOfTheScreen();
     void mainLoopPlaysClicksAndEndsWithTheWindow();
     void installedCopyKeepsItsFilesInThePerUserFolders();
+    void unreadableSettingsFileIsReportedOnceAndKept();
 };
 
 void StartUpTest::defaultsGiveTheImperialBoardToBlue() {
@@ -191,6 +192,24 @@ void StartUpTest::firstStartFillsMostOfTheScreen() {
                             .arg(screen.height())));
     QVERIFY(screen.contains(window.frameGeometry()));
     QVERIFY(window.Display().SquareSize() > 32);
+}
+
+// A settings "file" that is a folder cannot be read: the program says so once, starts with
+// the defaults and leaves it alone at Exit.
+void StartUpTest::unreadableSettingsFileIsReportedOnceAndKept() {
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("dorvash.ini")));
+    FakeDialogService dialogs;
+    LinkedServices services;
+    Program program(dialogs, folder.path().toStdString(), services);
+    program.StartUp();
+    QCOMPARE(dialogs.Boxes.size(), size_t{1});
+    QVERIFY(dialogs.Boxes[0].Text.contains(QStringLiteral("dorvash.ini")));
+    QVERIFY(dialogs.Boxes[0].Text.contains(QStringLiteral("default settings")));
+    QCOMPARE(program.Window().State().Pieces[1].X, ToFixed(4));
+    program.Window().close();
+    QCOMPARE(dialogs.Boxes.size(), size_t{1});
+    QVERIFY(QFileInfo(folder.filePath(QStringLiteral("dorvash.ini"))).isDir());
 }
 
 QTEST_MAIN(StartUpTest)

@@ -11,7 +11,7 @@ import sys
 
 import help_diagrams
 from icon import SIZE as ICON_SIZE
-from icon import icon_layers, make_icon
+from icon import icon_layers, make_icon, make_small_icon
 from pieces import SIZE, make_piece, piece_svg
 from raster import GREEN, Canvas, bmp_bytes, png_bytes, svg_text
 from scheme_vectors import VECTOR_SCHEMES
@@ -93,6 +93,8 @@ def make_splash_and_icon(assets):
     write(os.path.join(assets, "icons", "dorvash.png"), png_bytes(picture, alpha=alpha))
     write(os.path.join(assets, "icons", "dorvash.svg"), svg_text(ICON_SIZE, ICON_SIZE,
                                                                  icon_layers()))
+    small, small_alpha = make_small_icon(48)
+    write(os.path.join(assets, "icons", "dorvash-48.png"), png_bytes(small, alpha=small_alpha))
 
 
 def main(argv):

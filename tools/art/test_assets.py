@@ -347,6 +347,15 @@ class AboutPictureIconAndDesktopEntry(unittest.TestCase):
         blue = sum(1 for row in rows[60:220] for px in row[60:196] if px[:3] == (0, 0, 255))
         self.assertGreater(blue, 5000)
 
+    def test_small_icon_is_48_square_clear_at_the_corners_with_the_master(self):
+        w, h, channels, rows = load_png(os.path.join("icons", "dorvash-48.png"))
+        self.assertEqual((w, h, channels), (48, 48, 4))
+        for x, y in ((0, 0), (47, 0), (0, 47), (47, 47)):
+            self.assertEqual(rows[y][x][3], 0)
+        self.assertEqual(rows[24][24][3], 255)
+        blue = sum(1 for row in rows[11:41] for px in row[11:37] if px[2] > 150 > px[0])
+        self.assertGreater(blue, 100)
+
     def test_icon_svg_is_well_formed_and_256_square(self):
         root = ElementTree.parse(os.path.join(ASSETS, "icons", "dorvash.svg")).getroot()
         self.assertEqual(root.tag, "{http://www.w3.org/2000/svg}svg")
@@ -355,12 +364,12 @@ class AboutPictureIconAndDesktopEntry(unittest.TestCase):
         self.assertGreater(len(root), 20)
 
     def test_desktop_entry_starts_the_program_with_its_icon(self):
-        with open(os.path.join(ASSETS, "dorvash.desktop"), encoding="utf-8") as f:
+        with open(os.path.join(ASSETS, "org.dorvash.Dorvash.desktop"), encoding="utf-8") as f:
             lines = f.read().splitlines()
         self.assertEqual(lines[0], "[Desktop Entry]")
         entries = dict(line.split("=", 1) for line in lines[1:] if line and "=" in line)
         self.assertEqual(len(entries), len([line for line in lines[1:] if line]))
-        for key, value in (("Type", "Application"), ("Name", "Dorvash"), ("Exec", "dorvash"),
+        for key, value in (("Type", "Application"), ("Name", "Dorvash"), ("Exec", "dorvash %f"),
                            ("Icon", "dorvash"), ("Categories", "Game;BoardGame;")):
             with self.subTest(key=key):
                 self.assertEqual(entries.get(key), value)

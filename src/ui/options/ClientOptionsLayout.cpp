@@ -149,10 +149,11 @@ void frmClientOptions::BuildPlayPage(QGroupBox* frame) {
         connect(box, &QCheckBox::clicked, this, [this, i] { chkPlayOptions_Click(i); });
         chkPlayOptions[static_cast<std::size_t>(i)] = box;
     }
-    const char* const more[4] = {"O&ffer To Save A Game Before It Is Replaced",
+    const char* const more[5] = {"O&ffer To Save A Game Before It Is Replaced",
                                  "Show A &Dialog At The End Of A Game", "Outline The &Last Move",
-                                 "See-Through &Zones With Patterns"};
-    for (int i = 0; i < 4; ++i) {
+                                 "See-Through &Zones With Patterns",
+                                 "Mark The Legal &Targets Of A Picked Piece"};
+    for (int i = 0; i < 5; ++i) {
         auto* box = new QCheckBox(QString::fromLatin1(more[i]), frame);
         box->setObjectName(Indexed("chkMoreOptions", i));
         PlaceTwips(box, 180, 1860 + 300 * i, 4095, 255);
@@ -162,7 +163,7 @@ void frmClientOptions::BuildPlayPage(QGroupBox* frame) {
     // The square colours kept in [BoardBlack] and [BoardWhite].
     const char* const squares[2] = {"Colour of the dark squares", "Colour of the light squares"};
     for (int i = 0; i < 2; ++i) {
-        const int top = 3180 + 660 * i;
+        const int top = 3480 + 660 * i;
         auto* label = new QLabel(QString::fromLatin1(squares[i]), frame);
         label->setObjectName(Indexed("lblBoardColour", i));
         PlaceTwips(label, 180, top, 4755, 240);

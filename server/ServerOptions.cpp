@@ -102,6 +102,7 @@ std::map<std::string, OptionSetter> OptionSetters(ServerOptions& o) {
         {"chat-burst", Setter(l.ChatBurst, 1.0)},
         {"chat-rate", Setter(l.ChatLinesPerSecond, anyRate)},
         {"resume-seconds", Setter(l.ResumeSeconds, 0.0)},
+        {"resume-drops", Setter(l.ResumeDrops, std::size_t{0})},
         {"motd",
          [&o](const std::string& text) {
              o.MotdFile = text;
@@ -148,6 +149,8 @@ std::string ServerUsage() {
            "  --chat-burst N         chat lines a connection may send at once (default 8)\n"
            "  --chat-rate N          chat lines per second after a burst (default 0.5)\n"
            "  --resume-seconds N     how long a dropped player's seat waits (default 120)\n"
+           "  --resume-drops N       drops of one player within 5 minutes that end the\n"
+           "                         game when exceeded (default 5, 0 for no limit)\n"
            "  --motd FILE            message of the day, shown after the greeting;\n"
            "                         SIGHUP reads it again\n"
            "  --metrics ADDRESS:PORT serve Prometheus metrics over HTTP there (default off)\n"

@@ -46,6 +46,7 @@ TEST(ServerConfig, EveryCommandLineOptionIsAKey) {
          [](const ServerOptions& o) { return Text(o.Limits.ChatLinesPerSecond); }},
         {"resume-seconds", "30",
          [](const ServerOptions& o) { return Text(o.Limits.ResumeSeconds); }},
+        {"resume-drops", "0", [](const ServerOptions& o) { return Text(o.Limits.ResumeDrops); }},
         {"motd", "/srv/motd.txt", [](const ServerOptions& o) { return o.MotdFile; }},
         {"metrics", "127.0.0.1:9100",
          [](const ServerOptions& o) { return o.MetricsAddress + ":" + Text(o.MetricsPort); }},

@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include "ServerLimits.h"
+#include "net/protocol/TcpTimeouts.h"
 
 #include <algorithm>
 #include <utility>
@@ -31,8 +32,9 @@ constexpr std::size_t kLargeQueue = 64 * 1024;
 } // namespace
 
 Connection::Connection(ConnectionOwner& owner, ConnectionId id, asio::ip::tcp::socket socket,
-                       std::size_t maxQueued)
-    : owner_(owner), id_(id), socket_(std::move(socket)), maxQueued_(maxQueued) {}
+                       std::size_t maxQueued, Clock::duration unacknowledged)
+    : owner_(owner), id_(id), socket_(std::move(socket)), maxQueued_(maxQueued),
+      unacknowledged_(unacknowledged) {}
 
 void Connection::Start() {
     asio::error_code ignored;
@@ -43,6 +45,10 @@ void Connection::Start() {
     // falls behind may cost is then our own queue limit, plus this.
     socket_.set_option(asio::socket_base::send_buffer_size(128 * 1024), ignored);
     EnableKeepAlive(socket_);
+    // Without it a client cut off while output is on its way is noticed after minutes, and
+    // a short hole costs many seconds of TCP's doubling waits once the path is back.
+    BoundSilentDrops(socket_.native_handle(),
+                     std::chrono::duration_cast<std::chrono::milliseconds>(unacknowledged_));
     WaitForInput();
 }
 
@@ -73,7 +79,16 @@ void Connection::ReadInput() {
         CloseNow(error == asio::error::eof ? "closed by the client" : error.message());
         return;
     }
-    owner_.OnInput(id_, std::string_view(static_cast<const char*>(owner_.ReadBuffer().data()), n));
+    const std::string_view input(static_cast<const char*>(owner_.ReadBuffer().data()), n);
+    if (live_) {
+        live_->LastInput = Clock::now();
+        // A ping has done its work by arriving: the lobby (and a cluster's log) never sees it.
+        if (input == live_->Ping) {
+            WaitForInput();
+            return;
+        }
+    }
+    owner_.OnInput(id_, input);
     if (Reading()) {
         WaitForInput();
     }
@@ -116,6 +131,44 @@ bool Connection::Fits(std::size_t bytes) {
     return true;
 }
 
+void Connection::KeepAlive(Clock::duration pingAfter, Clock::duration silent, std::string ping) {
+    if (closed_ || live_) {
+        return;
+    }
+    live_ = std::make_unique<Liveness>(socket_.get_executor());
+    live_->PingAfter = pingAfter;
+    live_->Silent = silent;
+    live_->Ping = std::move(ping);
+    live_->LastInput = live_->LastOutput = Clock::now();
+    WatchSilence();
+}
+
+// One timer a connection, set once per deadline rather than on every byte: when it fires
+// early because of traffic since, it is only set again.
+void Connection::WatchSilence() {
+    live_->Timer.expires_at(
+        std::min(live_->LastOutput + live_->PingAfter, live_->LastInput + live_->Silent));
+    live_->Timer.async_wait([self = shared_from_this()](const asio::error_code& error) {
+        if (!error && !self->closed_ && !self->closeWhenFlushed_) {
+            self->CheckSilence();
+        }
+    });
+}
+
+void Connection::CheckSilence() {
+    const Clock::time_point now = Clock::now();
+    if (now - live_->LastInput >= live_->Silent) {
+        CloseNow(std::string(kSilent));
+        return;
+    }
+    if (now - live_->LastOutput >= live_->PingAfter) {
+        Send(live_->Ping, false);
+    }
+    if (!closed_) {
+        WatchSilence();
+    }
+}
+
 void Connection::Send(std::string_view bytes, bool batched) {
     if (Fits(bytes.size())) {
         queue_.AppendOwn(bytes);
@@ -132,6 +185,9 @@ void Connection::SendShared(const SharedBytes& notice) {
 
 void Connection::Queued(bool batched) {
     peak_ = std::max(peak_, queue_.Size());
+    if (live_) {
+        live_->LastOutput = Clock::now();
+    }
     if (waitingToWrite_) {
         return;
     }
@@ -218,6 +274,9 @@ void Connection::CloseNow(const std::string& reason) {
     }
     if (holdTimer_) {
         holdTimer_->cancel();
+    }
+    if (live_) {
+        live_->Timer.cancel();
     }
     queue_.Clear();
     // The owner hears of it from a handler of its own, never from inside its own call.

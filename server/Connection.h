@@ -36,8 +36,9 @@ public:
 
 class Connection : public std::enable_shared_from_this<Connection> {
 public:
+    // Output left unacknowledged for `unacknowledged` closes the connection.
     Connection(ConnectionOwner& owner, ConnectionId id, asio::ip::tcp::socket socket,
-               std::size_t maxQueued);
+               std::size_t maxQueued, Clock::duration unacknowledged);
 
     void Start();
     // Queues output; `batched` output waits for the owner's next batch, other output is
@@ -50,6 +51,9 @@ public:
     // Stops reading for `wait`; the input the kernel holds meanwhile makes TCP hold the
     // client back.
     void HoldInput(Clock::duration wait);
+    // Sends `ping` after `pingAfter` without output, and closes after `silent` without
+    // input. The peer's own pings, read alone, go no further.
+    void KeepAlive(Clock::duration pingAfter, Clock::duration silent, std::string ping);
     // Closes at once, dropping queued output.
     void CloseNow(const std::string& reason);
     // Stops reading and closes once the queued output is written.
@@ -63,6 +67,9 @@ private:
     void WriteQueued();
     void WaitUntilWritable();
     bool Reading() const { return !closed_ && !closeWhenFlushed_ && !holding_; }
+    // Waits for the next ping or silence deadline, whichever comes first.
+    void WatchSilence();
+    void CheckSilence();
 
     ConnectionOwner& owner_;
     ConnectionId id_;
@@ -83,6 +90,18 @@ private:
     std::unique_ptr<asio::steady_timer> holdTimer_;
     // Bounds how long a peer that does not read keeps a closing connection open.
     std::unique_ptr<asio::steady_timer> flushDeadline_;
+    Clock::duration unacknowledged_;
+    // Only for programs that speak the keep-alive.
+    struct Liveness {
+        explicit Liveness(const asio::any_io_executor& executor) : Timer(executor) {}
+        Clock::duration PingAfter{};
+        Clock::duration Silent{};
+        std::string Ping;
+        Clock::time_point LastInput{};
+        Clock::time_point LastOutput{};
+        asio::steady_timer Timer;
+    };
+    std::unique_ptr<Liveness> live_;
 };
 
 } // namespace dorvash::server

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 namespace dorvash::server {
 
@@ -81,6 +82,7 @@ std::string GameKeeper::Judge(int seat, char head, const std::string& arguments)
             }
             transferFrom_ = -1;
             base_ = {moves_, moves_};
+            mismatchAnswered_ = {};
         } else if (word != "swap") {
             return "changes nothing";
         }
@@ -106,12 +108,17 @@ std::string GameKeeper::Judge(int seat, char head, const std::string& arguments)
 }
 
 bool GameKeeper::ChangesPosition(char head, const std::string& arguments) {
-    const auto before = std::make_tuple(game_.Pieces, game_.Jail, game_.CurPlayer, game_.GameState,
-                                        game_.SelPiece, game_.History.size());
+    // The engine leaves the moved piece selected after a move, and a refused pick clears
+    // that: the selection counts only while a piece is picked.
+    const auto state = [this] {
+        const int16 picked = game_.GameState == kStatePlacePiece ? game_.SelPiece : 0;
+        return std::make_tuple(game_.Pieces, game_.Jail, game_.CurPlayer, game_.GameState, picked,
+                               game_.History.size());
+    };
+    const auto before = state();
     CarryOutGameMessage(head, arguments, game_, engine_, *this);
     Settle();
-    return before != std::make_tuple(game_.Pieces, game_.Jail, game_.CurPlayer, game_.GameState,
-                                     game_.SelPiece, game_.History.size());
+    return before != state();
 }
 
 void GameKeeper::Settle() {
@@ -122,6 +129,7 @@ void GameKeeper::Settle() {
 
 void GameKeeper::MoveCompleted() {
     ++moves_;
+    mismatchAnswered_ = {};
     digests_[moves_] = PositionDigestText(game_);
     while (digests_.size() > kDigestsKept) {
         digests_.erase(digests_.begin());
@@ -148,6 +156,10 @@ GameKeeper::DigestCheck GameKeeper::CheckDigest(int seat, std::string_view argum
     }
     return known->second == TrimBlanks(items.GetItem(2)) ? DigestCheck::Match
                                                          : DigestCheck::Mismatch;
+}
+
+bool GameKeeper::AnswersMismatch(int seat) {
+    return !std::exchange(mismatchAnswered_[seat], true);
 }
 
 std::vector<std::string> GameKeeper::Board(int seat) {

@@ -43,6 +43,9 @@ public:
     enum class DigestCheck { Match, Mismatch, Unknown };
     // digest(MOVES,HEX) from `seat`: MOVES counts the moves since that seat's last board.
     DigestCheck CheckDigest(int seat, std::string_view arguments) const;
+    // Whether a mismatch of `seat` is to be answered with a board: once, until a move is
+    // made or a board transfer ends, however many digests come meanwhile.
+    bool AnswersMismatch(int seat);
 
     // The whole position as game-data messages, each for its own play command: the board
     // transfer, then what the turn is in the middle of (a picked piece, a pending return).
@@ -104,6 +107,8 @@ private:
     std::array<std::uint64_t, 2> base_{};
     // The digest after each of the latest moves.
     std::map<std::uint64_t, std::string> digests_;
+    // The seat got a board for a mismatch since the position last changed.
+    std::array<bool, 2> mismatchAnswered_{};
 };
 
 } // namespace dorvash::server

@@ -55,14 +55,25 @@
 // that does not parse, and board records outside a board transfer are not relayed (one log
 // line each); several messages in one play command are judged and relayed one by one. A
 // digest that differs from the kept game's after the same move is answered with the kept
-// board. While a seat is away its opponent plays on: the opponent's game data goes into the
-// kept game as always and is kept for the seat. The returning program alone gets a board:
-// the kept board as it was when it dropped, then that game data as it would have been
-// relayed (the kept board as it is now, when more than 64 KiB came meanwhile or the position
-// was under transfer). The opponent's board is never sent again, so nothing of the extension
-// reaches a program without it. When the wait is over the opponent gets the sys line and
-// end(OPPONENT,NAME), as after a Break; so it does when one seat drops more often than
-// --resume-drops (5) times within five minutes.
+// board, once until the next move or board. While a seat is away its opponent plays on: the
+// opponent's game data goes into the kept game as always and is kept for the seat. The
+// returning program alone gets a board: the kept board as it was when it dropped, then that
+// game data as it would have been relayed (the kept board as it is now, when more than
+// 64 KiB came meanwhile or the position was under transfer). The opponent's board is never
+// sent again, so nothing of the extension reaches a program without it. When the wait is
+// over the opponent gets the sys line and end(OPPONENT,NAME), as after a Break; so it does
+// when one seat drops more often than --resume-drops (5) times within five minutes.
+//
+// Version 2 adds:
+//   client to server                       server to client
+//   SEP ping()         after PING ms       SEP alive(PING,SILENT)     right after keep(2):
+//                      without output                                 the keep-alive, in ms
+//                                          SEP ping()                 after PING ms without
+//                                                                     output
+// From alive on, a connection that brings nothing for SILENT ms counts as dropped on both
+// ends, and the server holds the seat as for any drop. A ping read on its own goes no further
+// than the socket. Programs without version 2 are never pinged nor dropped for silence.
+//
 // Status of a user: in the lobby -> inviting (invite sent) -> playing (accepted) -> in the
 // lobby (end, or the opponent left).
 
@@ -110,6 +121,10 @@ public:
     virtual void HoldInput(ConnectionId id, Clock::duration wait) = 0;
     // The connection goes away later; Lobby::Disconnected follows.
     virtual void Close(ConnectionId id, CloseMode mode, std::string_view reason) = 0;
+    // From now on the connection gets a ping after `ping` without output, and counts as
+    // dropped (Lobby::Disconnected follows) after `silent` without input.
+    virtual void KeepAlive(ConnectionId /*id*/, Clock::duration /*ping*/,
+                           Clock::duration /*silent*/) {}
     // Lobby::Expire is to run at `when` (or soon after); a later call replaces the time.
     virtual void WakeAt(Clock::time_point /*when*/) {}
     // The connection as the server's log names it.
@@ -168,6 +183,8 @@ private:
     void HandleKeep(User& user, std::string_view arguments);
     void HandleResume(User& user, std::string_view arguments);
     void HandleDigest(User& user, std::string_view arguments);
+    // Version 2's keep-alive, once both have answered it (LobbyLiveness.cpp).
+    void StartKeepAlive(User& user);
     void KeepGame(User& inviter, User& invited);
     // Game data from `user` on its way to `opponent`, through the kept game; `data` is the
     // game data item of the play command's `arguments`.

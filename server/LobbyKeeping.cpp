@@ -27,6 +27,9 @@ void Lobby::HandleKeep(User& user, std::string_view arguments) {
     // Both sides speak the lower version; anything unreadable is taken as the first one.
     user.Seat.Keeps = std::clamp(ReadInt32(arguments), 1, kKeepVersion);
     Send(user, "keep", std::to_string(user.Seat.Keeps));
+    if (user.Seat.Keeps >= 2) {
+        StartKeepAlive(user);
+    }
 }
 
 void Lobby::KeepGame(User& inviter, User& invited) {
@@ -103,8 +106,9 @@ void Lobby::HandleDigest(User& user, std::string_view arguments) {
     if (user.Status != UserStatus::Playing || !user.Seat.Game || !user.Seat.Keeps) {
         return;
     }
-    if (user.Seat.Game->Keeper.CheckDigest(user.Seat.Index, arguments) ==
-        GameKeeper::DigestCheck::Mismatch) {
+    GameKeeper& keeper = user.Seat.Game->Keeper;
+    if (keeper.CheckDigest(user.Seat.Index, arguments) == GameKeeper::DigestCheck::Mismatch &&
+        keeper.AnswersMismatch(user.Seat.Index)) {
         log_.Write("position of " + user.Nick + " differs from the kept game: board sent");
         SendKeptBoard(user);
     }

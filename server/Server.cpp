@@ -1,5 +1,8 @@
 #include "Server.h"
 
+#include "net/protocol/CommandForm.h"
+#include "net/protocol/KeptGames.h"
+
 #include <malloc.h>
 
 namespace dorvash::server {
@@ -91,9 +94,10 @@ void Server::Admit(asio::ip::tcp::socket socket) {
     }
     ++fromAddress;
     const ConnectionId id = nextId_++;
-    auto connection =
-        std::make_shared<Connection>(static_cast<ConnectionOwner&>(*this), id, std::move(socket),
-                                     options_.Limits.MaxQueuedBytes);
+    auto connection = std::make_shared<Connection>(
+        static_cast<ConnectionOwner&>(*this), id, std::move(socket), options_.Limits.MaxQueuedBytes,
+        std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(options_.Limits.SilentSeconds)));
     connections_.emplace(id, connection);
     addressOf_.emplace(id, address);
     log_.Write("connect #" + std::to_string(id) + " " + where);
@@ -121,6 +125,13 @@ void Server::HoldInput(ConnectionId id, Clock::duration wait) {
     const auto it = connections_.find(id);
     if (it != connections_.end()) {
         it->second->HoldInput(wait);
+    }
+}
+
+void Server::KeepAlive(ConnectionId id, Clock::duration ping, Clock::duration silent) {
+    const auto it = connections_.find(id);
+    if (it != connections_.end()) {
+        it->second->KeepAlive(ping, silent, FrameCommand(kPingCommand));
     }
 }
 

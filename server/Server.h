@@ -46,6 +46,7 @@ public:
     void SendShared(ConnectionId id, const SharedBytes& notice) override;
     void HoldInput(ConnectionId id, Clock::duration wait) override;
     void Close(ConnectionId id, CloseMode mode, std::string_view reason) override;
+    void KeepAlive(ConnectionId id, Clock::duration ping, Clock::duration silent) override;
     void WakeAt(Clock::time_point when) override;
 
 private:

@@ -10,6 +10,7 @@ namespace dorvash::server {
 inline constexpr std::string_view kCommandTooLong = "command over the size limit";
 inline constexpr std::string_view kPendingTooLong = "unfinished input over the limit";
 inline constexpr std::string_view kQueueTooLong = "output queue over the limit";
+inline constexpr std::string_view kSilent = "nothing received within the silence limit";
 
 struct ServerLimits {
     // One command, separator to closing ")".
@@ -35,6 +36,13 @@ struct ServerLimits {
     // How often one seat's connection may drop within kDropWindow (KeptGame.h) before its
     // game ends, so that its opponent is not kept waiting again and again; 0 for no limit.
     std::size_t ResumeDrops = 5;
+    // Keep-alive with programs that speak version 2 of kept games: a ping after this long
+    // without output to them, and their connection counts as dropped after SilentSeconds
+    // without input. SilentSeconds also bounds how long any client may leave output
+    // unacknowledged. A hole in the path shorter than SilentSeconds less PingSeconds heals
+    // without a drop.
+    double PingSeconds = 5;
+    double SilentSeconds = 28;
 };
 
 } // namespace dorvash::server

@@ -1,6 +1,7 @@
 #include "ServerOptions.h"
 
 #include "ServerConfig.h"
+#include "net/protocol/KeptGames.h"
 
 #include <asio/ip/address.hpp>
 
@@ -28,6 +29,18 @@ template <typename Number> OptionSetter Setter(Number& target, Number least) {
     return [&target, least](const std::string& text) {
         Number value{};
         if (!ReadNumber(text, value) || value < least) {
+            return false;
+        }
+        target = value;
+        return true;
+    };
+}
+
+// A number within [least, most].
+template <typename Number> OptionSetter Bounded(Number& target, Number least, Number most) {
+    return [&target, least, most](const std::string& text) {
+        Number value{};
+        if (!ReadNumber(text, value) || !(value >= least && value <= most)) {
             return false;
         }
         target = value;
@@ -103,6 +116,8 @@ std::map<std::string, OptionSetter> OptionSetters(ServerOptions& o) {
         {"chat-rate", Setter(l.ChatLinesPerSecond, anyRate)},
         {"resume-seconds", Setter(l.ResumeSeconds, 0.0)},
         {"resume-drops", Setter(l.ResumeDrops, std::size_t{0})},
+        {"ping-after", Bounded(l.PingSeconds, kLeastPingMs / 1000.0, kMostPingMs / 1000.0)},
+        {"drop-after", Bounded(l.SilentSeconds, kLeastSilentMs / 1000.0, kMostSilentMs / 1000.0)},
         {"motd",
          [&o](const std::string& text) {
              o.MotdFile = text;
@@ -151,6 +166,12 @@ std::string ServerUsage() {
            "  --resume-seconds N     how long a dropped player's seat waits (default 120)\n"
            "  --resume-drops N       drops of one player within 5 minutes that end the\n"
            "                         game when exceeded (default 5, 0 for no limit)\n"
+           "  --ping-after S         seconds without output after which a program that\n"
+           "                         speaks kept games 2 is sent a ping, 0.1 to 60 (default 5)\n"
+           "  --drop-after S         seconds without input after which such a program\n"
+           "                         counts as dropped, and seconds any client may leave\n"
+           "                         output unacknowledged; 1 to 600, at least twice\n"
+           "                         --ping-after (default 28)\n"
            "  --motd FILE            message of the day, shown after the greeting;\n"
            "                         SIGHUP reads it again\n"
            "  --metrics ADDRESS:PORT serve Prometheus metrics over HTTP there (default off)\n"
@@ -219,6 +240,10 @@ ParsedOptions ParseServerOptions(const std::vector<std::string>& arguments,
             parsed.Error = "bad value for " + name + ": " + value;
             return parsed;
         }
+    }
+    const ServerLimits& limits = parsed.Options.Limits;
+    if (limits.SilentSeconds < 2 * limits.PingSeconds) {
+        parsed.Error = "--drop-after must be at least twice --ping-after";
     }
     return parsed;
 }

@@ -55,6 +55,8 @@ struct User {
     bool Closing = false;
     // Named by resume: the program's nick that follows it is answered already.
     bool NickAnswered = false;
+    // The keep-alive of kept games version 2 runs on this connection.
+    bool KeptAlive = false;
     FrameCodec Input;
     TokenBucket Commands;
     TokenBucket Chat;

@@ -114,7 +114,7 @@ int PlayGame(const Options& o, int index, Thinking& a, Thinking& b, int& plies) 
         for (int pass = 0; pass < 20 && engine.HasPendingWork(); ++pass) {
             engine.RunPass();
             if (game.GameState == kStateReturnPiece && game.NetClickX.empty()) {
-                ai::QueueReturn(game, choice.Best);
+                ai::QueueComputerReturn(game, &choice.Best);
             }
         }
         if (game.GameState == kStateGameOver) {

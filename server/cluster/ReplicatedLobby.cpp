@@ -231,6 +231,13 @@ void ReplicatedLobby::Close(ConnectionId id, server::CloseMode mode, std::string
     }
 }
 
+void ReplicatedLobby::KeepAlive(ConnectionId id, Clock::duration ping, Clock::duration silent) {
+    // The node that holds the connection watches it; the copies elsewhere only know of it.
+    if (const ConnectionId local = Local(id)) {
+        local_.KeepAlive(local, ping, silent);
+    }
+}
+
 void ReplicatedLobby::WakeAt(Clock::time_point when) {
     // Every node sets its timer; whichever writes the expiry first ends the wait for all.
     local_.WakeAt(Clock::now() + (when > now_ ? when - now_ : Clock::duration::zero()));

@@ -110,6 +110,8 @@ private:
     void SendShared(ConnectionId id, const server::SharedBytes& notice) override;
     void HoldInput(ConnectionId id, server::Clock::duration wait) override;
     void Close(ConnectionId id, server::CloseMode mode, std::string_view reason) override;
+    void KeepAlive(ConnectionId id, server::Clock::duration ping,
+                   server::Clock::duration silent) override;
     void WakeAt(server::Clock::time_point when) override;
     std::string LogName(ConnectionId id) const override;
 

@@ -1,5 +1,7 @@
 #include "ai/ComputerInput.h"
 
+#include "ai/Levels.h"
+
 #include <string>
 
 namespace dorvash::ai {
@@ -42,6 +44,22 @@ bool QueueReturn(Game& game, const Move& move) {
     Append(game.NetReturnSlot, slot);
     game.NetReturnName += move.ReturnKind == kPawn ? "Pawn|" : "Officer|";
     return true;
+}
+
+bool QueueComputerReturn(Game& game, const Move* planned) {
+    // The return record names its own kind: the engine's default of a Pawn, which it sets
+    // for a choice the computer makes, does not override the planned Officer.
+    if (planned != nullptr && QueueReturn(game, *planned)) {
+        return true;
+    }
+    Position pos;
+    if (!PositionFromGame(game, pos)) {
+        return false;
+    }
+    Move move;
+    move.ReturnKind = static_cast<std::int8_t>(game.ReturnKind);
+    move.ReturnTo = ChooseReturnSquare(pos, game.ReturnKind);
+    return move.ReturnTo != kNoSquare && QueueReturn(game, move);
 }
 
 } // namespace dorvash::ai

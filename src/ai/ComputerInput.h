@@ -16,4 +16,10 @@ void QueueClicks(Game& game, const Move& move);
 // holds no matching record.
 bool QueueReturn(Game& game, const Move& move);
 
+// Appends the return the computer makes now that the engine waits for it: the one `planned`
+// with its move (null: none was), else the best square for the kind the engine names, for a
+// return the search did not plan (the side was handed over mid-move). The window and the
+// tournament tool both go this way, so the tool measures the player the user meets.
+bool QueueComputerReturn(Game& game, const Move* planned);
+
 } // namespace dorvash::ai

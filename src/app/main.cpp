@@ -19,7 +19,7 @@ int main(int argc, char* argv[]) {
     dorvash::PrepareWindowSystem();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Dorvash"));
-    QApplication::setDesktopFileName(QStringLiteral("dorvash"));
+    QApplication::setDesktopFileName(QStringLiteral("org.dorvash.Dorvash"));
 
     const std::string folder = dorvash::PathBytes(QApplication::applicationDirPath());
     dorvash::QtDialogService dialogs;

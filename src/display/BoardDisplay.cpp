@@ -66,15 +66,7 @@ void BoardDisplay::PrepareDrawnPictures() {
             if (drawnSquare_ == square && drawnFrom_[index] == picture.cacheKey()) {
                 continue;
             }
-            QImage keyed = KeyedPicture(picture, KeyGreen);
-            if (square != pictures_.PieceSize()) {
-                // Every picture grows with the square, so sizes keep their proportions.
-                const double factor = double(square) / pictures_.PieceSize();
-                keyed = keyed.scaled(std::max(1, int(std::lround(picture.width() * factor))),
-                                     std::max(1, int(std::lround(picture.height() * factor))),
-                                     Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            }
-            drawn_[index] = keyed;
+            drawn_[index] = pictures_.Drawn(side, kind, square);
             drawnFrom_[index] = picture.cacheKey();
         }
     }

@@ -46,6 +46,9 @@ public:
 
     // Steps 2 to 7 of one main-loop pass; the caller delivers pending events first.
     void RunPass();
+    // Runs the passes that finish a move already made (the return decision, the turn
+    // change), so that a save in between sees a whole turn.
+    void CompleteTurn();
     // True when another pass would act without a new event: a pending or queued click,
     // or a state (4, 5, 7) that acts on its own.
     bool HasPendingWork() const;

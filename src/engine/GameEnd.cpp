@@ -32,6 +32,8 @@ bool Engine::CheckGameOver() {
         return false;
     }
 
+    // No turn change follows to redraw: the winning move's board and jail are drawn here.
+    host_.DrawBoard();
     host_.SetMessage(result);
     const bool localWon = blueWon == game_.LocalIsBlue;
     const std::string me = host_.LocalNickName();

@@ -141,6 +141,14 @@ void Engine::SendCarriedOutClick() {
     }
 }
 
+void Engine::CompleteTurn() {
+    for (int pass = 0; pass < 2 && game_.ClickX == 0 &&
+                       (game_.GameState == kStateAllowReturn || game_.GameState == kStateEndOfTurn);
+         ++pass) {
+        RunPass();
+    }
+}
+
 void Engine::TakeOpponentInput() {
     if (game_.NetClickX.empty()) {
         return;

@@ -4,8 +4,10 @@
 
 #include "net/protocol/CommandSink.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <string>
 
@@ -28,11 +30,16 @@ public:
     void SendText(const std::string& text);
     void SendCommand(const std::string& commandText) override;
     void SendRawText(const std::string& text) override { SendText(text); }
+    // Until the connection ends: a ping after `ping` without output; after `silent` without
+    // input the connection is dropped and reported as closed (ClosedByPeer).
+    void KeepAlive(std::chrono::milliseconds ping, std::chrono::milliseconds silent) override;
     // Drops the connection without reporting it as closed by the peer.
     void Close();
 
-    // The socket's own description of its last error.
-    std::string ErrorText() const { return socket_.errorString().toStdString(); }
+    // The socket's own description of its last error, or why the keep-alive dropped it.
+    std::string ErrorText() const {
+        return silence_.empty() ? socket_.errorString().toStdString() : silence_;
+    }
 
     bool IsConnected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
 
@@ -49,8 +56,20 @@ private:
     void OnError(QAbstractSocket::SocketError error);
     void OnReadyRead();
     void OnDisconnected();
+    void StopKeepAlive();
+    // Waits for the next ping or silence deadline, whichever comes first.
+    void WatchSilence();
+    void CheckSilence();
 
     QTcpSocket socket_;
+    // The keep-alive; off while pingMs_ is 0. Times in milliseconds of clock_.
+    QTimer liveness_;
+    QElapsedTimer clock_;
+    qint64 pingMs_ = 0;
+    qint64 silentMs_ = 0;
+    qint64 lastInput_ = 0;
+    qint64 lastOutput_ = 0;
+    std::string silence_;
     bool connecting_ = false;
     bool closing_ = false;
 };

@@ -105,9 +105,22 @@ bool GameFileCommands::LoadGame() {
     return true;
 }
 
-bool GameFileCommands::SaveGame() {
-    if (engine_.State().Animating) {
+bool GameFileCommands::ReadyToSave() {
+    Game& game = engine_.State();
+    if (game.Animating) {
         return false; // a piece between two squares is no position to save
+    }
+    engine_.CompleteTurn();
+    if (game.GameState == kStateReturnPiece) {
+        engine_.ShowMessage("The game can be saved once the returned piece is on the board.");
+        return false;
+    }
+    return true;
+}
+
+bool GameFileCommands::SaveGame() {
+    if (!ReadyToSave()) {
+        return false;
     }
     if (engine_.State().GameFileName.empty()) {
         return SaveGameAs();
@@ -117,7 +130,7 @@ bool GameFileCommands::SaveGame() {
 
 bool GameFileCommands::SaveGameAs() {
     Game& game = engine_.State();
-    if (game.Animating) {
+    if (!ReadyToSave()) {
         return false;
     }
     std::string preset = Trimmed(game.GameFileName);

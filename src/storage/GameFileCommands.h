@@ -34,6 +34,9 @@ public:
     bool SaveGameAs();
 
 private:
+    // A save sees a whole turn: the turn change of a move just made is carried out first, and
+    // a return still to be placed is waited for (the file cannot hold it).
+    bool ReadyToSave();
     // Writes the game to its GameFilePath; reports a failure and returns false.
     bool WriteOrReport();
 

@@ -51,7 +51,7 @@ const SettingSection& ClientOptionsSection() {
 }
 
 const SettingSection& ComputerSection() {
-    static const SettingSection section{"Computer", {{"Level", &Settings::Level}}};
+    static const SettingSection section{"Computer", {{"Level", &Settings::Level, true}}};
     return section;
 }
 

@@ -45,10 +45,18 @@ frmSplash::frmSplash(QWidget* parent)
     QFont font = Label1->font();
     font.setPointSizeF(8.25);
     Label1->setFont(font);
-    // Down to the dialog's bottom edge: two lines of the fonts on hand need the room.
+    // Down to the licence line: two lines of the fonts on hand need the room.
     place(Label1, 120, 4140, 4335, 555);
 
-    setFixedSize(scale.PixelsX(4590), scale.PixelsY(4695));
+    lblLicence = new QLabel(this);
+    lblLicence->setText(QStringLiteral("Free software under the GNU General Public License, "
+                                       "version 3 or later; it comes with no warranty."));
+    lblLicence->setAlignment(Qt::AlignCenter);
+    lblLicence->setWordWrap(true);
+    lblLicence->setFont(font);
+    place(lblLicence, 120, 4695, 4335, 555);
+
+    setFixedSize(scale.PixelsX(4590), scale.PixelsY(5250));
     Form_Load();
 }
 

@@ -19,6 +19,8 @@ public:
     QLabel* Picture1;
     QPushButton* btnOkay;
     QLabel* Label1;
+    // The licence the program and its artwork come under.
+    QLabel* lblLicence;
 
 private:
     void Form_Load();

@@ -1,7 +1,6 @@
 // The rules engine's host: what the engine does to the window, the speaker and the files.
 #include "ui/MainWindow.h"
 
-#include "display/TransparentDraw.h"
 #include "storage/FileExists.h"
 #include "storage/GameLog.h"
 #include "ui/BoardAccessible.h"
@@ -9,6 +8,7 @@
 #include "ui/LastMove.h"
 #include "ui/ReturnDialog.h"
 #include "ui/Text.h"
+#include <QPainter>
 
 #include <QApplication>
 #include <QTimer>
@@ -98,9 +98,10 @@ int16 frmMain::AskReturnChoice(int16 side) {
     frmReturn dialog(this);
     dialog.SetPicSize(display_.PieceSize());
     const PiecePictures& pictures = display_.Pictures();
-    DrawTransparent(dialog.picReturnOfficer->Image(), pictures.Picture(side, kOfficer), 0, 0,
-                    KeyGreen);
-    DrawTransparent(dialog.picReturnPawn->Image(), pictures.Picture(side, kPawn), 0, 0, KeyGreen);
+    const int size = display_.PieceSize();
+    QPainter(&dialog.picReturnOfficer->Image())
+        .drawImage(0, 0, pictures.Drawn(side, kOfficer, size));
+    QPainter(&dialog.picReturnPawn->Image()).drawImage(0, 0, pictures.Drawn(side, kPawn, size));
     dialogs_.Exec(dialog);
     return dialog.ReturnChoice();
 }

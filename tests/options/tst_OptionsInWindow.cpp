@@ -77,8 +77,13 @@ struct GameWindow {
     std::unique_ptr<frmMain> Window;
 };
 
+// A picture's pixels, a bitmap's or a drawing's at its own size, in one format.
+QImage Pixels(const QImage& picture) {
+    return picture.convertToFormat(QImage::Format_ARGB32);
+}
+
 QImage Pixels(const QString& file) {
-    return QImage(file).convertToFormat(QImage::Format_RGB32);
+    return Pixels(QImage(file));
 }
 
 } // namespace
@@ -195,14 +200,14 @@ void tst_OptionsInWindow::shippedSchemeReachesTheBoard() {
     QCOMPARE(QString::fromStdString(game.settings.PictureScheme), file);
     const PiecePictures& pictures = game.Window->Display().Pictures();
     for (int16 kind = 1; kind <= 3; ++kind) {
-        const QString blue = QStringLiteral("schemes/%1/blue%2.bmp").arg(scheme).arg(kind);
-        const QString red = QStringLiteral("schemes/%1/red%2.bmp").arg(scheme).arg(kind);
+        const QString blue = QStringLiteral("schemes/%1/blue%2.svg").arg(scheme).arg(kind);
+        const QString red = QStringLiteral("schemes/%1/red%2.svg").arg(scheme).arg(kind);
         // Stored relative to the program directory, and loaded from there.
         QCOMPARE(QString::fromStdString(game.settings.BluePics[kind]), blue);
         QCOMPARE(QString::fromStdString(game.settings.RedPics[kind]), red);
         QVERIFY(!Pixels(game.Sandbox.Path(blue)).isNull());
-        QCOMPARE(pictures.picBlue(kind), Pixels(game.Sandbox.Path(blue)));
-        QCOMPARE(pictures.picRed(kind), Pixels(game.Sandbox.Path(red)));
+        QCOMPARE(Pixels(pictures.picBlue(kind)), Pixels(game.Sandbox.Path(blue)));
+        QCOMPARE(Pixels(pictures.picRed(kind)), Pixels(game.Sandbox.Path(red)));
         QVERIFY(pictures.picBlue(kind) != pictures.picDefaultBlue(kind));
     }
     // The board was redrawn at the scheme's square size.

@@ -36,28 +36,42 @@ listing() {
 diff -u - <(listing "$game") <<'LIST' || fail "files of dorvash"
 /usr/games/dorvash
 /usr/lib/dorvash/dorvash_play.so
-/usr/share/applications/dorvash.desktop
+/usr/share/applications/org.dorvash.Dorvash.desktop
 /usr/share/doc/dorvash/changelog.gz
 /usr/share/doc/dorvash/copyright
 /usr/share/dorvash/schemes/classic.dps
 /usr/share/dorvash/schemes/classic/blue1.bmp
+/usr/share/dorvash/schemes/classic/blue1.svg
 /usr/share/dorvash/schemes/classic/blue2.bmp
+/usr/share/dorvash/schemes/classic/blue2.svg
 /usr/share/dorvash/schemes/classic/blue3.bmp
+/usr/share/dorvash/schemes/classic/blue3.svg
 /usr/share/dorvash/schemes/classic/red1.bmp
+/usr/share/dorvash/schemes/classic/red1.svg
 /usr/share/dorvash/schemes/classic/red2.bmp
+/usr/share/dorvash/schemes/classic/red2.svg
 /usr/share/dorvash/schemes/classic/red3.bmp
+/usr/share/dorvash/schemes/classic/red3.svg
 /usr/share/dorvash/schemes/stone.dps
 /usr/share/dorvash/schemes/stone/blue1.bmp
+/usr/share/dorvash/schemes/stone/blue1.svg
 /usr/share/dorvash/schemes/stone/blue2.bmp
+/usr/share/dorvash/schemes/stone/blue2.svg
 /usr/share/dorvash/schemes/stone/blue3.bmp
+/usr/share/dorvash/schemes/stone/blue3.svg
 /usr/share/dorvash/schemes/stone/red1.bmp
+/usr/share/dorvash/schemes/stone/red1.svg
 /usr/share/dorvash/schemes/stone/red2.bmp
+/usr/share/dorvash/schemes/stone/red2.svg
 /usr/share/dorvash/schemes/stone/red3.bmp
+/usr/share/dorvash/schemes/stone/red3.svg
 /usr/share/dorvash/servers.txt
 /usr/share/icons/hicolor/256x256/apps/dorvash.png
+/usr/share/icons/hicolor/48x48/apps/dorvash.png
 /usr/share/icons/hicolor/scalable/apps/dorvash.svg
 /usr/share/man/man6/dorvash.6.gz
 /usr/share/metainfo/org.dorvash.Dorvash.metainfo.xml
+/usr/share/mime/packages/dorvash.xml
 LIST
 diff -u - <(listing "$server") <<'LIST' || fail "files of dorvash-server"
 /etc/dorvash-server.conf
@@ -65,6 +79,10 @@ diff -u - <(listing "$server") <<'LIST' || fail "files of dorvash-server"
 /usr/bin/dorvash-server
 /usr/share/doc/dorvash-server/changelog.gz
 /usr/share/doc/dorvash-server/copyright
+/usr/share/doc/dorvash-server/examples/haproxy.cfg
+/usr/share/doc/dorvash-server/examples/nats-1.conf
+/usr/share/doc/dorvash-server/examples/nats-2.conf
+/usr/share/doc/dorvash-server/examples/nats-3.conf
 /usr/share/man/man8/dorvash-server.8.gz
 LIST
 
@@ -78,7 +96,7 @@ LIST
 # the cluster module alone.
 game_depends=$(dpkg-deb -f "$game" Depends)
 server_depends=$(dpkg-deb -f "$server" Depends)
-for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libqt6multimedia6 \
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6network6 libqt6multimedia6 libqt6svg6 \
     qt6-qpa-plugins; do
     grep -q "\b$lib\b" <<<"$game_depends" || fail "dorvash does not depend on $lib: $game_depends"
 done
@@ -99,9 +117,18 @@ dpkg -x "$game" "$root"
 dpkg -x "$server" "$root"
 dpkg -x "$cluster" "$root"
 
-desktop-file-validate "$root/usr/share/applications/dorvash.desktop" || fail "desktop entry"
+desktop-file-validate "$root/usr/share/applications/org.dorvash.Dorvash.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.dorvash.Dorvash.metainfo.xml" ||
     fail "AppStream metainfo"
+grep -qx 'MimeType=application/x-dorvash-game;' \
+    "$root/usr/share/applications/org.dorvash.Dorvash.desktop" || fail "the entry opens no .dsg"
+# The MIME type compiles, and maps *.dsg to it.
+if command -v update-mime-database >/dev/null; then
+    cp -r "$root/usr/share/mime" "$scratch/mime"
+    update-mime-database "$scratch/mime" || fail "update-mime-database"
+    grep -q ':application/x-dorvash-game:\*\.dsg' "$scratch/mime/globs2" ||
+        fail "*.dsg is not application/x-dorvash-game: $(cat "$scratch/mime/globs2")"
+fi
 lintian_status=0
 # Errors fail; warnings are shown. (CPack adds ldconfig calls to dorvash's maintainer scripts,
 # since the play module lies under /usr/lib, and lintian warns that they are not needed.)
@@ -149,7 +176,7 @@ cmake --install "$build" --prefix "$scratch/prefix" >/dev/null
 (cd "$scratch/prefix" && find . -type f | sort) >"$scratch/prefix.list"
 for file in ./bin/dorvash ./bin/dorvash-server ./lib/dorvash/dorvash_play.so \
     ./lib/dorvash/dorvash_cluster.so ./share/dorvash/servers.txt \
-    ./share/dorvash/schemes/stone.dps ./share/applications/dorvash.desktop \
+    ./share/dorvash/schemes/stone.dps ./share/applications/org.dorvash.Dorvash.desktop \
     ./share/man/man6/dorvash.6.gz ./share/man/man8/dorvash-server.8.gz; do
     grep -qx "$file" "$scratch/prefix.list" || fail "cmake --install lacks $file"
 done

@@ -105,6 +105,21 @@ TEST(GameKeeper, FollowsMovesCapturesAndSwapsAsAProgramDoes) {
     EXPECT_EQ(FirstVerdict(keeper, 1, "M(4, 6)"), "");
 }
 
+// After a move the moved piece is still the engine's selection; a refused pick clears it,
+// which is no change of the game.
+TEST(GameKeeper, PickRefusedAfterAMoveIsNotTaken) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"M(5, 8)", "changes nothing"}, // a Blue Master outside every Red zone
+        {"M(1, 1)", "changes nothing"}, // an empty square
+        {"M(3, 4)", ""},                // Red's own Pawn
+    };
+    for (const auto& [click, refusal] : cases) {
+        GameKeeper keeper;
+        TakeAll(keeper, 0, {"M(4, 5)", "M(4, 4)"});
+        EXPECT_EQ(FirstVerdict(keeper, 1, click), refusal) << click;
+    }
+}
+
 TEST(GameKeeper, SeveralMessagesInOnePlayCommandAreJudgedOneByOne) {
     GameKeeper keeper;
     const auto judged = keeper.Take(0, "M(4, 5)M(1, 1)M(4, 4)junk");

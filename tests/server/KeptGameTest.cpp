@@ -187,6 +187,30 @@ TEST_F(KeptGameTest, DigestThatDiffersGetsTheKeptBoard) {
     EXPECT_EQ(Drain(*ann_).find("C(board)"), std::string::npos);
 }
 
+// Forged digests must not turn a few bytes into whole boards.
+TEST_F(KeptGameTest, RepeatedMismatchIsAnsweredOnceUntilAMoveIsMade) {
+    StartKeptGame();
+    const auto boardsAfter = [&](const std::string& digests) {
+        bob_->Send(digests);
+        const std::string seen = Drain(*bob_);
+        std::size_t boards = 0;
+        for (auto at = seen.find("C(board)"); at != std::string::npos;
+             at = seen.find("C(board)", at + 1)) {
+            ++boards;
+        }
+        return boards;
+    };
+    std::string forged;
+    for (int i = 0; i < 20; ++i) {
+        forged += Cmd("digest(1,00000000000000ff)");
+    }
+    EXPECT_EQ(boardsAfter(forged), 1u);
+    EXPECT_EQ(boardsAfter(forged), 0u);
+    ann_->Send(Play("Bob", "M(4, 5)") + Play("Bob", "M(4, 4)"));
+    ASSERT_TRUE(bob_->Expect(Play("Bob", "M(4, 4)")));
+    EXPECT_EQ(boardsAfter(forged), 1u);
+}
+
 TEST_F(KeptGameTest, DroppedSeatComesBackToTheSamePoint) {
     StartKeptGame();
     ann_->Send(Play("Bob", "M(4, 5)"));

@@ -47,6 +47,8 @@ TEST(ServerConfig, EveryCommandLineOptionIsAKey) {
         {"resume-seconds", "30",
          [](const ServerOptions& o) { return Text(o.Limits.ResumeSeconds); }},
         {"resume-drops", "0", [](const ServerOptions& o) { return Text(o.Limits.ResumeDrops); }},
+        {"ping-after", "2", [](const ServerOptions& o) { return Text(o.Limits.PingSeconds); }},
+        {"drop-after", "40", [](const ServerOptions& o) { return Text(o.Limits.SilentSeconds); }},
         {"motd", "/srv/motd.txt", [](const ServerOptions& o) { return o.MotdFile; }},
         {"metrics", "127.0.0.1:9100",
          [](const ServerOptions& o) { return o.MetricsAddress + ":" + Text(o.MetricsPort); }},
@@ -97,6 +99,11 @@ TEST(ServerConfig, WrongLinesStopWithTheFileAndLine) {
         {"cluster = nats://a:4222,,nats://b:4222\n",
          ":1: bad value for cluster: \"nats://a:4222,,nats://b:4222\""},
         {"node = a|b\n", ":1: bad value for node: \"a|b\""},
+        {"ping-after = 0.05\n", ":1: bad value for ping-after: \"0.05\""},
+        {"ping-after = 61\n", ":1: bad value for ping-after: \"61\""},
+        {"drop-after = 0.5\n", ":1: bad value for drop-after: \"0.5\""},
+        {"drop-after = 601\n", ":1: bad value for drop-after: \"601\""},
+        {"drop-after = nan\n", ":1: bad value for drop-after: \"nan\""},
         {"node = a;b\n", ":1: bad value for node: \"a;b\""},
         {"port 9090\n", ":1: expected KEY = VALUE, got \"port 9090\""},
         {"--port = 1\n", ":1: unknown key \"--port\""},
@@ -106,6 +113,11 @@ TEST(ServerConfig, WrongLinesStopWithTheFileAndLine) {
         const ParsedOptions parsed = ParseServerOptions({"--config", file.Path()});
         EXPECT_EQ(parsed.Error, file.Path() + c.error) << c.text;
     }
+    // A silence shorter than two pings would drop a program whose one ping came late.
+    const ConfigFile closePings("ping-after = 20\n");
+    EXPECT_EQ(ParseServerOptions({"--config", closePings.Path()}).Error,
+              "--drop-after must be at least twice --ping-after");
+    EXPECT_EQ(ParseServerOptions({"--config", closePings.Path(), "--drop-after", "40"}).Error, "");
     const ParsedOptions missing = ParseServerOptions({"--config", "/nonexistent/dorvash.conf"});
     EXPECT_EQ(missing.Error.rfind("cannot read /nonexistent/dorvash.conf", 0), 0u) << missing.Error;
 }

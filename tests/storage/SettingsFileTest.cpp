@@ -250,8 +250,30 @@ TEST_F(SettingsFileTest, ComputerLevelMissingOrBadIsMedium) {
     }
     ScratchDir empty;
     Settings s;
+    s.Level = 3;
     SaveComputerOptions(ini, empty.Dir(), s);
-    EXPECT_EQ(Slurp(SettingsFilePath(empty.Dir())), "[Computer]\r\nLevel=2\r\n");
+    EXPECT_EQ(Slurp(SettingsFilePath(empty.Dir())), "[Computer]\r\nLevel=3\r\n");
+}
+
+// A file the first program wrote, read at start and written at Exit with nothing changed,
+// keeps every byte; the computer's section comes only with a level set or already there.
+TEST_F(SettingsFileTest, UntouchedFileStaysByteIdenticalAtExit) {
+    const std::string original = Fixture("defaults.ini");
+    Spit(file, original);
+    Settings s;
+    WindowGeometry main{};
+    LoadAll(s, main);
+    LoadComputerOptions(ini, dir.Dir(), s);
+    SaveSettings(ini, dir.Dir(), s, main);
+    SaveComputerOptions(ini, dir.Dir(), s);
+    EXPECT_EQ(Slurp(file), original);
+
+    s.Level = 1;
+    SaveComputerOptions(ini, dir.Dir(), s);
+    EXPECT_EQ(Slurp(file), original + "[Computer]\r\nLevel=1\r\n");
+    s.Level = 2;
+    SaveComputerOptions(ini, dir.Dir(), s);
+    EXPECT_EQ(Slurp(file), original + "[Computer]\r\nLevel=2\r\n") << "kept once there";
 }
 
 } // namespace

@@ -41,6 +41,8 @@ private slots:
     void gridLabelsStandBesideRowsAndColumns();
     void redrawOfChangedSquaresPaintsWhatAWholeRedrawPaints_data();
     void redrawOfChangedSquaresPaintsWhatAWholeRedrawPaints();
+    void winningCaptureOfAPawnIsShown_data();
+    void winningCaptureOfAPawnIsShown();
 };
 
 void BoardDrawingTest::squareColours_data() {
@@ -284,6 +286,35 @@ void BoardDrawingTest::redrawOfChangedSquaresPaintsWhatAWholeRedrawPaints() {
     const QImage board = fixture.window->Display().picBoard().copy();
     const QImage jail = fixture.window->Display().picJail().copy();
     QCOMPARE(fixture.board().Image(), board);
+    fixture.window->Display().DrawBoard();
+    QCOMPARE(board, fixture.window->Display().picBoard());
+    QCOMPARE(jail, fixture.window->Display().picJail());
+}
+
+void BoardDrawingTest::winningCaptureOfAPawnIsShown_data() {
+    QTest::addColumn<bool>("animate");
+    QTest::newRow("animation off") << false;
+    QTest::newRow("animation on") << true;
+}
+
+// Red's last Pawn stands before Blue's Pawn on (4, 5), every other Officer and Pawn of Red's
+// in the jail: the capture wins, and the screen shows the final board and jail.
+void BoardDrawingTest::winningCaptureOfAPawnIsShown() {
+    QFETCH(bool, animate);
+    WindowFixture fixture(animate);
+    for (int16 slot = 17; slot <= 25; ++slot) {
+        fixture.engine().SendToJail(slot);
+    }
+    fixture.engine().SetPiecePosition(26, ToFixed(4), ToFixed(4), 4, 4);
+    fixture.window->DrawBoard();
+    fixture.Settle();
+    fixture.Click(4, 5);
+    fixture.Click(4, 4);
+    QCOMPARE(fixture.Message(),
+             QStringLiteral("Blue has captured all Red's Officers and Pawns, and wins!"));
+    QCOMPARE(fixture.game.JailCount(), 10);
+    const QImage board = fixture.board().Image().copy();
+    const QImage jail = fixture.window->picDisplayJail->Image().copy();
     fixture.window->Display().DrawBoard();
     QCOMPARE(board, fixture.window->Display().picBoard());
     QCOMPARE(jail, fixture.window->Display().picJail());

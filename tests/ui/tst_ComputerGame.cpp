@@ -130,6 +130,7 @@ private slots:
     void computerAsRedAgainstScriptedBlueToTheEnd();
     void computerAgainstComputerToAWin();
     void sideHandedOverMidReturnIsFinishedByTheComputer();
+    void computerBringsBackTheOfficerItPlanned();
     void cancelledSearchNeverMoves_data();
     void cancelledSearchNeverMoves();
     void takeBackRestoresTheSavedBytesOfEveryTurn();
@@ -241,6 +242,38 @@ void ComputerGameTest::sideHandedOverMidReturnIsFinishedByTheComputer() {
     QCOMPARE(f.game.History.size(), lines + 1);
     QCOMPARE(f.game.History.back().substr(0, 4), std::string("  ") + (side == kBlue ? "BP" : "RP"));
     QVERIFY(f.game.CurPlayer != side);
+    QVERIFY(f.dialogs.DialogsRun.empty());
+}
+
+// Red's Officer and a Pawn wait in the jail and a Blue Master stands where Red can take it:
+// the window plays the very move and return the search plans, an Officer.
+void ComputerGameTest::computerBringsBackTheOfficerItPlanned() {
+    WindowFixture f;
+    f.Settle();
+    Engine& engine = f.engine();
+    engine.SendToJail(17);
+    engine.SendToJail(21);
+    const ai::Position start = PositionOf(f.game);
+    const int16 masterX = ai::ColumnOf(start.At[14]);
+    const int16 masterY = static_cast<int16>(ai::RowOf(start.At[14]) + 1);
+    engine.SetPiecePosition(1, ToFixed(masterX), ToFixed(masterY), masterX, masterY);
+    engine.SetPlayer(kRed);
+    const ai::Position pos = PositionOf(f.game);
+    // The computer's first search uses seed 1; Easy does not depend on time.
+    ai::Searcher searcher(16);
+    const ai::Choice planned = ai::ChooseMove(searcher, pos, ai::Level::Easy, 1);
+    QVERIFY(planned.HasMove);
+    QCOMPARE(int(planned.Best.ReturnKind), int(kOfficer));
+
+    ComputerCommands& c = f.window->Computer();
+    c.mnuComputerEasy->trigger();
+    c.mnuComputerRed->trigger();
+    QVERIFY(WaitForComputer(f));
+    const std::optional<ai::Move> played = MoveBetween(pos, PositionOf(f.game));
+    QVERIFY(played.has_value());
+    QCOMPARE(int(played->ReturnKind), int(planned.Best.ReturnKind));
+    QVERIFY(*played == planned.Best);
+    QCOMPARE(f.game.History.back().substr(0, 4), std::string("  RO"));
     QVERIFY(f.dialogs.DialogsRun.empty());
 }
 

@@ -1,6 +1,7 @@
 // Load Game, Save Game and Save Game As through the File menu, with the file dialogs and the
 // overwrite question answered by the test.
 #include "WindowFixture.h"
+#include "storage/GameFile.h"
 #include "storage/GameFileCommands.h"
 
 using namespace dorvash;
@@ -38,6 +39,8 @@ private slots:
     void cancelledDialogsChangeNothing();
     void fileOutsideTheProgramFolderShowsItsPath();
     void brokenFileLeavesTheGameAlone();
+    void saveRightAfterThePlacingClickHoldsAWholeTurn_data();
+    void saveRightAfterThePlacingClickHoldsAWholeTurn();
 };
 
 void FileCommandsTest::saveSaveAgainAndLoadBack() {
@@ -165,6 +168,44 @@ void FileCommandsTest::brokenFileLeavesTheGameAlone() {
     QCOMPARE(fixture.window->lstHistory->count(), 2);
     QCOMPARE(fixture.window->windowTitle(), QStringLiteral("Dorvash"));
     QVERIFY(!fixture.window->Closed());
+}
+
+void FileCommandsTest::saveRightAfterThePlacingClickHoldsAWholeTurn_data() {
+    QTest::addColumn<bool>("capture");
+    QTest::newRow("a move to an empty square") << false;
+    QTest::newRow("a capture of a Pawn") << true;
+}
+
+// Ctrl+S lands between the pass that carried out the placing click and the pass that passes
+// the turn: the file must name the next side to move, not the mover.
+void FileCommandsTest::saveRightAfterThePlacingClickHoldsAWholeTurn() {
+    QFETCH(bool, capture);
+    WindowFixture fixture;
+    if (capture) {
+        fixture.Click(4, 5);
+        fixture.Click(4, 4);
+        fixture.Click(3, 4);
+    } else {
+        fixture.Click(4, 5);
+    }
+    const QPoint target = fixture.Centre(4, 4);
+    QTest::mousePress(&fixture.board(), Qt::LeftButton, {}, target);
+    QTest::mouseRelease(&fixture.board(), Qt::LeftButton, {}, target);
+    const int16 mover = fixture.game.CurPlayer;
+    fixture.engine().RunPass();
+    QCOMPARE(fixture.game.GameState, kStateEndOfTurn);
+
+    const QString path = fixture.folder.filePath("quick.dsg");
+    fixture.dialogs.FileAnswers.push_back(path);
+    QTest::keyClick(fixture.window.get(), Qt::Key_S, Qt::ControlModifier);
+    SavedGame saved;
+    QVERIFY(!ReadGameFile(path.toStdString(), saved).has_value());
+    QCOMPARE(saved.CurPlayer, int16(mover == kBlue ? kRed : kBlue));
+    QCOMPARE(saved.History, fixture.game.History);
+    QCOMPARE(saved.Pieces, fixture.game.Pieces);
+    fixture.Settle();
+    QCOMPARE(fixture.game.CurPlayer, saved.CurPlayer);
+    QCOMPARE(fixture.game.GameState, kStatePickPiece);
 }
 
 QTEST_MAIN(FileCommandsTest)

@@ -215,6 +215,8 @@ void MainWindowTest::aboutBoxIsFreshEachTime() {
         QString Title;
         QSize Picture;
         QString Notice;
+        QString Licence;
+        bool LicenceFits;
         bool ButtonCentred;
         int Result;
     };
@@ -227,9 +229,14 @@ void MainWindowTest::aboutBoxIsFreshEachTime() {
             }
             const bool centred =
                 about->btnOkay->x() == (about->width() - about->btnOkay->width()) / 2;
+            const QRect licence = about->lblLicence->geometry();
+            const bool fits = about->rect().contains(licence) &&
+                              !licence.intersects(about->Label1->geometry()) &&
+                              !licence.intersects(about->btnOkay->geometry());
             about->btnOkay->click();
             seen.append({about, about->windowTitle(), about->Picture1->pixmap().size(),
-                         about->Label1->text(), centred, about->result()});
+                         about->Label1->text(), about->lblLicence->text(), fits, centred,
+                         about->result()});
             return about->result();
         });
         fixture.window->mnuHelpAbout->trigger();
@@ -240,6 +247,9 @@ void MainWindowTest::aboutBoxIsFreshEachTime() {
         QCOMPARE(box.Picture, QSize(300, 225));
         QVERIFY(box.Notice.contains(QStringLiteral("the Dorvash authors")));
         QVERIFY(box.Notice.contains(QStringLiteral("the Dorvash developers")));
+        QVERIFY(
+            box.Licence.contains(QStringLiteral("GNU General Public License, version 3 or later")));
+        QVERIFY(box.LicenceFits);
         QVERIFY(box.ButtonCentred);
         QCOMPARE(box.Result, int(QDialog::Accepted));
     }

@@ -4,7 +4,7 @@ One drawing gives both files: the SVG lists the same shapes that the PNG is rend
 """
 
 from pieces import figure_layers
-from raster import Canvas, Polygon, arc_points, rect
+from raster import Canvas, Polygon, arc_points, rect, transform
 
 SIZE = 256
 WOOD = (120, 78, 40)
@@ -45,4 +45,15 @@ def make_icon(samples=3):
     canvas.paint(icon_layers(), samples=samples)
     alpha = Canvas(SIZE, SIZE, (0, 0, 0))
     alpha.paint([(outline_shape(), (255, 255, 255))], samples=samples)
+    return canvas, alpha
+
+
+def make_small_icon(size, samples=4):
+    """The same drawing at a smaller size, for menus and file managers that want one."""
+    factor = size / SIZE
+    canvas = Canvas(size, size, WOOD)
+    canvas.paint([(transform(shape, factor), colour) for shape, colour in icon_layers()],
+                 samples=samples)
+    alpha = Canvas(size, size, (0, 0, 0))
+    alpha.paint([(transform(outline_shape(), factor), (255, 255, 255))], samples=samples)
     return canvas, alpha

@@ -11,9 +11,10 @@ import sys
 
 import help_diagrams
 from icon import SIZE as ICON_SIZE
-from icon import icon_layers, make_icon
-from pieces import SIZE, make_piece
+from icon import icon_layers, make_icon, make_small_icon
+from pieces import SIZE, make_piece, piece_svg
 from raster import GREEN, Canvas, bmp_bytes, png_bytes, svg_text
+from scheme_vectors import VECTOR_SCHEMES
 from schemes import SCHEMES, dps_text
 from splash import make_splash
 
@@ -34,6 +35,7 @@ def make_builtin_pieces(assets):
         for kind in (1, 2, 3):
             write(os.path.join(assets, "pieces", f"{side}{kind}.bmp"),
                   bmp_bytes(make_piece(side, kind)))
+            write(os.path.join(assets, "pieces", f"{side}{kind}.svg"), piece_svg(side, kind))
 
 
 def make_schemes(assets):
@@ -42,6 +44,8 @@ def make_schemes(assets):
             for kind in (1, 2, 3):
                 write(os.path.join(assets, "schemes", folder, f"{side}{kind}.bmp"),
                       bmp_bytes(draw(side, kind)))
+                write(os.path.join(assets, "schemes", folder, f"{side}{kind}.svg"),
+                      VECTOR_SCHEMES[folder](side, kind))
         write(os.path.join(assets, "schemes", f"{folder}.dps"), dps_text(folder))
 
 
@@ -89,6 +93,8 @@ def make_splash_and_icon(assets):
     write(os.path.join(assets, "icons", "dorvash.png"), png_bytes(picture, alpha=alpha))
     write(os.path.join(assets, "icons", "dorvash.svg"), svg_text(ICON_SIZE, ICON_SIZE,
                                                                  icon_layers()))
+    small, small_alpha = make_small_icon(48)
+    write(os.path.join(assets, "icons", "dorvash-48.png"), png_bytes(small, alpha=small_alpha))
 
 
 def main(argv):

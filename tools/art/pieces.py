@@ -6,7 +6,7 @@ shoulders, the Pawn is short with a plain round head. Blue and Red differ only i
 Coordinates are in pixels of the 32 x 32 picture.
 """
 
-from raster import GREEN, Canvas, Ellipse, Polygon, Stroke, rect, transform
+from raster import GREEN, Canvas, Ellipse, Polygon, Stroke, rect, svg_text, transform
 
 SIZE = 32
 
@@ -141,3 +141,31 @@ def figure_layers(side, kind, scale, dx, dy, outline=1.0):
     layers += [(s, body_colour) for s in shapes]
     layers += [(transform(s, scale, dx, dy), dark) for s in details()]
     return layers
+
+
+# The vector pictures: the same figures drawn a little smaller, so that the dark outline and
+# the light rim, grown outside the shapes instead of taking pixels from them, stay inside the
+# picture. Widths are in pixels of the 32 x 32 picture.
+VECTOR_SCALE = 0.88
+VECTOR_SHIFT = (16 * (1 - VECTOR_SCALE), 3.2)
+VECTOR_OUTLINE = 0.9
+VECTOR_RIM = 1.0
+
+
+def vector_layers(side, kind):
+    """The built-in figure as vector layers: the light rim, the dark outline, the body in its
+    side's pure colour and the details, each layer a union of grown shapes."""
+    body_colour, dark = SIDE_COLOURS[side]
+    body, details = FIGURES[kind]
+    dx, dy = VECTOR_SHIFT
+    shapes = [transform(s, VECTOR_SCALE, dx, dy) for s in body()]
+    layers = [(o, RIMS[side]) for s in shapes
+              for o in _outline_of(s, VECTOR_OUTLINE + VECTOR_RIM)]
+    layers += [(o, dark) for s in shapes for o in _outline_of(s, VECTOR_OUTLINE)]
+    layers += [(s, body_colour) for s in shapes]
+    layers += [(transform(s, VECTOR_SCALE, dx, dy), dark) for s in details()]
+    return layers
+
+
+def piece_svg(side, kind):
+    return svg_text(SIZE, SIZE, vector_layers(side, kind))

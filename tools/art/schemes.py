@@ -155,10 +155,11 @@ SCHEMES = {
 }
 
 
-def dps_text(folder):
-    """A picture-scheme file in the layout the program writes: INI sections, CR LF lines."""
+def dps_text(folder, extension="svg"):
+    """A picture-scheme file in the layout the program writes: INI sections, CR LF lines. The
+    shipped schemes name their vector pictures; the bitmaps stay for settings that name them."""
     lines = ["[Blue]"]
-    lines += [f"Blue{k}=schemes/{folder}/blue{k}.bmp" for k in (1, 2, 3)]
+    lines += [f"Blue{k}=schemes/{folder}/blue{k}.{extension}" for k in (1, 2, 3)]
     lines += ["[Red]"]
-    lines += [f"Red{k}=schemes/{folder}/red{k}.bmp" for k in (1, 2, 3)]
+    lines += [f"Red{k}=schemes/{folder}/red{k}.{extension}" for k in (1, 2, 3)]
     return "".join(line + "\r\n" for line in lines)

@@ -16,7 +16,7 @@ import make_art
 import pieces
 import xml.etree.ElementTree as ElementTree
 
-from raster import GREEN, read_bmp, read_png
+from raster import GREEN, Canvas, read_bmp, read_png, transform
 
 ASSETS = make_art.DEFAULT_ASSETS
 SIDES = {"blue": (0, 0, 255), "red": (255, 0, 0)}
@@ -232,7 +232,7 @@ class SchemeFiles(unittest.TestCase):
                     self.assertFalse(path.startswith("/"))
                     self.assertEqual(path, path.strip())
                     side, kind = key[:-1].lower(), key[-1]
-                    self.assertEqual(path, f"schemes/{name}/{side}{kind}.bmp")
+                    self.assertEqual(path, f"schemes/{name}/{side}{kind}.svg")
                     self.assertTrue(os.path.isfile(os.path.join(ASSETS, path)))
 
     def test_all_six_pictures_of_a_scheme_share_one_size(self):
@@ -241,6 +241,86 @@ class SchemeFiles(unittest.TestCase):
                 sizes = {load_bmp(os.path.join(ASSETS, "schemes", name, f"{s}{k}.bmp"))[:2]
                          for s in SIDES for k in KINDS}
                 self.assertEqual(len(sizes), 1)
+
+
+SVG = "{http://www.w3.org/2000/svg}"
+
+
+def svg_root(path):
+    return ElementTree.parse(path).getroot()
+
+
+def fill_of(element):
+    return tuple(int(element.get("fill")[i:i + 2], 16) for i in (1, 3, 5))
+
+
+def edge_contrast(canvas, square, reach):
+    """The worst, round the figure painted on a plain square, of the best contrast against
+    the square among the painted pixels within `reach` pixels of where the figure meets it
+    (the width of the rim and outline at the size painted)."""
+    w, h = canvas.width, canvas.height
+
+    def drawn(x, y):
+        return 0 <= x < w and 0 <= y < h and canvas.pixels[y][x] != square
+
+    worst = 21.0
+    for y in range(h):
+        for x in range(w):
+            if drawn(x, y) or not any(drawn(x + dx, y + dy)
+                                      for dx, dy in ((-1, 0), (1, 0), (0, -1), (0, 1))):
+                continue
+            best = max((contrast(canvas.pixels[y + dy][x + dx], square)
+                        for dy in range(-reach, reach + 1) for dx in range(-reach, reach + 1)
+                        if drawn(x + dx, y + dy)),
+                       default=1.0)
+            worst = min(worst, best)
+    return worst
+
+
+class VectorPictures(unittest.TestCase):
+    """The SVG pictures: the built-in pieces and the two shipped schemes."""
+
+    SETS = {"pieces": 32, os.path.join("schemes", "classic"): 32,
+            os.path.join("schemes", "stone"): 40}
+
+    def test_each_drawing_is_well_formed_with_the_size_of_its_bitmap(self):
+        for folder, size in self.SETS.items():
+            for side in SIDES:
+                for kind in KINDS:
+                    with self.subTest(folder=folder, side=side, kind=kind):
+                        root = svg_root(os.path.join(ASSETS, folder, f"{side}{kind}.svg"))
+                        self.assertEqual(root.tag, SVG + "svg")
+                        self.assertEqual((root.get("width"), root.get("height")),
+                                         (str(size), str(size)))
+                        self.assertEqual(root.get("viewBox"), f"0 0 {size} {size}")
+                        # No pure green: a drawing is transparent by itself.
+                        self.assertNotIn("#00ff00", ElementTree.tostring(root, "unicode"))
+
+    def test_scheme_drawings_have_a_light_rim_outside_a_dark_outline(self):
+        # The first two shapes lie under all the others and grow outward: the outer one reads
+        # on black squares, the one inside it on white squares.
+        for folder in ("classic", "stone"):
+            for side in SIDES:
+                for kind in KINDS:
+                    with self.subTest(folder=folder, side=side, kind=kind):
+                        root = svg_root(os.path.join(ASSETS, "schemes", folder,
+                                                     f"{side}{kind}.svg"))
+                        shapes = [e for e in root if e.tag != SVG + "defs"]
+                        rim, outline = fill_of(shapes[0]), fill_of(shapes[1])
+                        self.assertGreaterEqual(contrast(rim, (0, 0, 0)), 4.5)
+                        self.assertGreaterEqual(contrast(outline, (255, 255, 255)), 4.5)
+
+    def test_built_in_drawings_read_on_both_board_colours_when_enlarged(self):
+        # Rendered smoothly at three times their size, as on a large board: the outer two
+        # pixels of the 32-pixel picture are six there.
+        for side in SIDES:
+            for kind in KINDS:
+                layers = [(transform(s, 3), c) for s, c in pieces.vector_layers(side, kind)]
+                for square in ((0, 0, 0), (255, 255, 255)):
+                    with self.subTest(side=side, kind=kind, square=square):
+                        canvas = Canvas(96, 96, square)
+                        canvas.paint(layers, samples=2)
+                        self.assertGreaterEqual(edge_contrast(canvas, square, 6), 4.5)
 
 
 def load_png(rel):
@@ -267,6 +347,15 @@ class AboutPictureIconAndDesktopEntry(unittest.TestCase):
         blue = sum(1 for row in rows[60:220] for px in row[60:196] if px[:3] == (0, 0, 255))
         self.assertGreater(blue, 5000)
 
+    def test_small_icon_is_48_square_clear_at_the_corners_with_the_master(self):
+        w, h, channels, rows = load_png(os.path.join("icons", "dorvash-48.png"))
+        self.assertEqual((w, h, channels), (48, 48, 4))
+        for x, y in ((0, 0), (47, 0), (0, 47), (47, 47)):
+            self.assertEqual(rows[y][x][3], 0)
+        self.assertEqual(rows[24][24][3], 255)
+        blue = sum(1 for row in rows[11:41] for px in row[11:37] if px[2] > 150 > px[0])
+        self.assertGreater(blue, 100)
+
     def test_icon_svg_is_well_formed_and_256_square(self):
         root = ElementTree.parse(os.path.join(ASSETS, "icons", "dorvash.svg")).getroot()
         self.assertEqual(root.tag, "{http://www.w3.org/2000/svg}svg")
@@ -275,12 +364,12 @@ class AboutPictureIconAndDesktopEntry(unittest.TestCase):
         self.assertGreater(len(root), 20)
 
     def test_desktop_entry_starts_the_program_with_its_icon(self):
-        with open(os.path.join(ASSETS, "dorvash.desktop"), encoding="utf-8") as f:
+        with open(os.path.join(ASSETS, "org.dorvash.Dorvash.desktop"), encoding="utf-8") as f:
             lines = f.read().splitlines()
         self.assertEqual(lines[0], "[Desktop Entry]")
         entries = dict(line.split("=", 1) for line in lines[1:] if line and "=" in line)
         self.assertEqual(len(entries), len([line for line in lines[1:] if line]))
-        for key, value in (("Type", "Application"), ("Name", "Dorvash"), ("Exec", "dorvash"),
+        for key, value in (("Type", "Application"), ("Name", "Dorvash"), ("Exec", "dorvash %f"),
                            ("Icon", "dorvash"), ("Categories", "Game;BoardGame;")):
             with self.subTest(key=key):
                 self.assertEqual(entries.get(key), value)

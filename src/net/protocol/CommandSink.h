@@ -1,6 +1,7 @@
 #pragma once
 // Where the lobby protocol sends its bytes; the socket layer implements it.
 
+#include <chrono>
 #include <string>
 
 namespace dorvash {
@@ -13,6 +14,10 @@ public:
     virtual void SendCommand(const std::string& commandText) = 0;
     // Sends `text` unchanged: chat lines and the end-of-game announcement.
     virtual void SendRawText(const std::string& text) = 0;
+    // Both ends speak the keep-alive: send a ping after `ping` without output, and take the
+    // connection for dropped after `silent` without input.
+    virtual void KeepAlive(std::chrono::milliseconds /*ping*/,
+                           std::chrono::milliseconds /*silent*/) {}
 };
 
 } // namespace dorvash

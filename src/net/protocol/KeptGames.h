@@ -13,6 +13,17 @@ namespace dorvash {
 // 2: what version 1 lacks against real networks and modified programs (see server/Lobby.h).
 inline constexpr int kKeepVersion = 2;
 
+// Version 2's keep-alive: the server announces alive(PING_MS,SILENT_MS) after keep(2), and
+// from then on each side sends ping() after PING_MS without output and takes the connection
+// for dropped after SILENT_MS without input.
+inline constexpr const char* kPingCommand = "ping()";
+// What either side accepts of those numbers, in milliseconds; the silence at least twice the
+// ping interval, so that one late ping does not drop a connection.
+inline constexpr int kLeastPingMs = 100;
+inline constexpr int kMostPingMs = 60'000;
+inline constexpr int kLeastSilentMs = 1'000;
+inline constexpr int kMostSilentMs = 600'000;
+
 // Shown when the server no longer holds the seat the program came back for.
 inline constexpr const char* kResumeRefused = "The game could not be resumed.";
 

@@ -134,6 +134,14 @@ void LobbyClient::HandleResumed(const std::string& arguments) {
     view_.SeatResumed(true);
 }
 
+void LobbyClient::HandleAlive(int pingMs, int silentMs) {
+    // Numbers out of reason are brought into it rather than refused: the keep-alive is what
+    // tells the program of a silent drop.
+    const int ping = std::clamp(pingMs, kLeastPingMs, kMostPingMs);
+    const int silent = std::clamp(silentMs, std::max(kLeastSilentMs, 2 * ping), kMostSilentMs);
+    sink_.KeepAlive(std::chrono::milliseconds(ping), std::chrono::milliseconds(silent));
+}
+
 void LobbyClient::WindowClosing() {
     windowClosed_ = true;
     lobby_.ResumeToken.clear();
@@ -206,6 +214,8 @@ bool LobbyClient::Dispatch(const std::string& name, const std::string& arguments
         HandleSeat(arguments);
     } else if (name == "resumed" && lobby_.ServerKeepsGames) {
         HandleResumed(arguments);
+    } else if (name == "alive" && lobby_.KeepVersion >= 2) {
+        HandleAlive(ReadInt32(item(1)), ReadInt32(item(2)));
     } else if (name == "board" && lobby_.ServerKeepsGames) {
         // Our board transfer was cut by the drop: the server asks for it again.
         SendBoard();

@@ -122,6 +122,7 @@ private:
     bool TakesKeptGameMessages() const override { return lobby_.ServerKeepsGames; }
     void HandleSeat(const std::string& arguments);
     void HandleResumed(const std::string& arguments);
+    void HandleAlive(int pingMs, int silentMs);
 
     LobbyState& lobby_;
     Game& game_;

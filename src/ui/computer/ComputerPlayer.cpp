@@ -99,18 +99,9 @@ void ComputerPlayer::AfterPass() {
         break;
     }
     case kStateReturnPiece: {
-        ai::Move move = pendingReturn_;
-        if (!returnPending_ || move.ReturnKind != game.ReturnKind) {
-            // A return the search did not plan: the side was handed over mid-move.
-            ai::Position pos;
-            move = {};
-            move.ReturnKind = static_cast<std::int8_t>(game.ReturnKind);
-            if (ai::PositionFromGame(game, pos)) {
-                move.ReturnTo = ai::ChooseReturnSquare(pos, game.ReturnKind);
-            }
-        }
+        const bool planned = returnPending_;
         returnPending_ = false;
-        if (move.ReturnTo == ai::kNoSquare || !ai::QueueReturn(game, move)) {
+        if (!ai::QueueComputerReturn(game, planned ? &pendingReturn_ : nullptr)) {
             CannotMove("The computer cannot return its piece.");
         }
         break;

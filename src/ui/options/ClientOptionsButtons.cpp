@@ -119,9 +119,9 @@ void frmClientOptions::btnChangePic_Click(Side side, int i) {
     auto& pictures = side == Side::Blue ? BluePics_ : RedPics_;
     auto& boxes = side == Side::Blue ? txtBluePicture : txtRedPicture;
     const auto slot = static_cast<std::size_t>(i);
-    const auto chosen =
-        AskForFile(QStringLiteral("Specify Picture File"),
-                   QStringLiteral("BMP files (*.BMP *.bmp)"), SchemeFolder(), pictures[slot]);
+    const auto chosen = AskForFile(QStringLiteral("Specify Picture File"),
+                                   QStringLiteral("Pictures (*.BMP *.bmp *.SVG *.svg)"),
+                                   SchemeFolder(), pictures[slot]);
     if (!chosen) {
         return;
     }

@@ -126,6 +126,11 @@ public:
         Log.push_back("send " + commandText);
     }
     void SendRawText(const std::string& text) override { Log.push_back("raw " + text); }
+    void KeepAlive(std::chrono::milliseconds ping, std::chrono::milliseconds silent) override {
+        KeepAlives.emplace_back(static_cast<int>(ping.count()), static_cast<int>(silent.count()));
+    }
+    // The keep-alives asked of the socket: ping and silence in milliseconds.
+    std::vector<std::pair<int, int>> KeepAlives;
 };
 
 } // namespace dorvash::testing

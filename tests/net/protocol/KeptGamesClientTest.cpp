@@ -49,6 +49,34 @@ TEST_F(KeptGamesClient, SpeaksTheVersionTheServerAnswers) {
     }
 }
 
+TEST_F(KeptGamesClient, KeepAliveRunsOnlyWhenBothSpeakVersionTwo) {
+    using Alive = std::vector<std::pair<int, int>>;
+    const struct {
+        const char* received;
+        Alive asked;
+    } cases[] = {
+        {"{S}keep(2){S}alive(5000,28000)", {{5000, 28000}}},
+        // Out of reason: brought into it, the silence at least two pings.
+        {"{S}keep(2){S}alive(1,1)", {{100, 1000}}},
+        {"{S}keep(2){S}alive(20000,100)", {{20000, 40000}}},
+        {"{S}keep(2){S}alive(999999,x)", {{60000, 120000}}},
+        {"{S}keep(2){S}alive(-5,9999999)", {{100, 600000}}},
+        // A server that speaks version 1 only, or no version: no keep-alive whatever it says.
+        {"{S}keep(1){S}alive(5000,28000)", {}},
+        {"{S}alive(5000,28000)", {}},
+    };
+    for (const auto& c : cases) {
+        LobbyRig rig;
+        rig.Open();
+        rig.Receive(std::string("{S}update(2.6.4)") + c.received + "{S}ping()");
+        EXPECT_EQ(rig.window.KeepAlives, c.asked) << c.received;
+        // The server's pings show nowhere.
+        for (const std::string& entry : rig.window.Log) {
+            EXPECT_EQ(entry.find("ping"), std::string::npos) << entry;
+        }
+    }
+}
+
 TEST_F(KeptGamesClient, DigestFollowsEachMoveOnlyWhenTheServerKeepsGames) {
     KeptGameAgainstBob();
     MoveBluePawn();

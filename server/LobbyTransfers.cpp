@@ -8,8 +8,23 @@ namespace dorvash::server {
 
 void Lobby::RelayJudged(User& opponent, const std::vector<std::string>& messages) {
     for (const std::string& message : messages) {
-        ++counters_.GameRelays;
-        Send(opponent, "play", opponent.Nick + "," + message);
+        SendGameData(opponent, opponent.Nick + "," + message);
+    }
+}
+
+void Lobby::RefuseWaitingBoard(User& asked, User& sender, const std::string& why) {
+    asked.Seat.Game->Keeper.Consent(false);
+    log_.Write("board from " + sender.Nick + " refused: " + why);
+    if (!sender.Seat.Absent) {
+        Send(sender, "sys", "Your board was not passed on: " + why + ".");
+        SendKeptBoard(sender);
+    }
+}
+
+void Lobby::DropQuestionTo(User& asked, User& sender) {
+    if (asked.Seat.Game && asked.Seat.Game->Keeper.ConsentFrom() == 1 - asked.Seat.Index) {
+        // The question went with the connection; the sender would wait for ever.
+        RefuseWaitingBoard(asked, sender, asked.Nick + " left before answering");
     }
 }
 
@@ -20,6 +35,9 @@ void Lobby::EndTransfer(User& sender, User& opponent, const GameKeeper::Judged& 
         // Its own board shows what it sent: it is put back on the kept position.
         SendKeptBoard(sender);
         return;
+    }
+    if (opponent.Seat.Absent) {
+        return RefuseWaitingBoard(opponent, sender, opponent.Nick + " is away");
     }
     log_.Write("board from " + sender.Nick + " waits for " + opponent.Nick + " to agree");
     Send(sender, "sys", "Waiting for " + opponent.Nick + " to agree to play on from your board.");

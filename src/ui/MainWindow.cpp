@@ -2,6 +2,7 @@
 
 #include "ui/BoardAccessible.h"
 #include "ui/MainDesign.h"
+#include "ui/TargetMarks.h"
 #include "ui/computer/ComputerCommands.h"
 
 #include <QApplication>
@@ -75,6 +76,7 @@ frmMain::frmMain(Game& game, Settings& settings, DialogService& dialogs, Program
 
     CreateControls();
     CreateMenus();
+    CreateFullScreenCommand();
     computer_ = std::make_unique<ComputerCommands>(*this);
     display_.JailBackground = palette().color(QPalette::Window);
     display_.LayoutAroundBoard = [this] { LayoutAroundBoard(); };
@@ -109,12 +111,13 @@ void frmMain::CreateControls() {
     picDisplayJail->setParent(central);
     picDisplayJail->setObjectName(QStringLiteral("picDisplayJail"));
     for (std::size_t i = 0; i < shpLastMove.size(); ++i) {
-        shpLastMove[i] = new SelectionOutline(picDisplay, QColor(0, 170, 255));
+        shpLastMove[i] = new SelectionOutline(picDisplay, kLastMoveColour);
         shpLastMove[i]->setObjectName(QStringLiteral("shpLastMove%1").arg(i));
         shpLastMove[i]->hide();
     }
-    shpCursor = new SelectionOutline(picDisplay, QColor(0, 200, 0));
+    shpCursor = new SelectionOutline(picDisplay, kCursorColour);
     shpCursor->setObjectName(QStringLiteral("shpCursor"));
+    shpTargets = new TargetMarks(picDisplay);
     shpCursor->hide();
     picDisplay->setFocusPolicy(Qt::StrongFocus);
     picDisplay->setAccessibleName(QStringLiteral("Board"));
@@ -209,6 +212,12 @@ void frmMain::LoadPiecePictures() {
 }
 
 WindowGeometry frmMain::GeometryTwips() const {
+    // Full screen or maximised, the settings keep the window's own place and size.
+    if (isFullScreen() || isMaximized()) {
+        const QRect normal = normalGeometry();
+        return {scale_.TwipsX(normal.left()), scale_.TwipsY(normal.top()),
+                scale_.TwipsX(normal.width()), scale_.TwipsY(normal.height())};
+    }
     const QRect frame = frameGeometry();
     return {scale_.TwipsX(frame.left()), scale_.TwipsY(frame.top()), scale_.TwipsX(width()),
             scale_.TwipsY(height())};
@@ -237,6 +246,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
 void frmMain::AfterPass() {
     if (!closed_) {
         computer_->AfterPass();
+        ShowTargets();
     }
 }
 

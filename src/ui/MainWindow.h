@@ -36,6 +36,7 @@
 namespace dorvash {
 
 class ComputerCommands;
+class TargetMarks;
 
 class frmMain : public QMainWindow, public EngineHost {
     Q_OBJECT
@@ -71,6 +72,8 @@ public:
     // The window's geometry in twips, as the settings file holds it.
     WindowGeometry GeometryTwips() const;
     void ApplyGeometryTwips(const WindowGeometry& geometry);
+    // The first window on a computer: most of the screen, in its middle.
+    void FitToScreen();
 
     // The text colour of "Player is...": the local side's in a network game, else black.
     void SetPlayerIsColour(Colour colour);
@@ -123,6 +126,8 @@ public:
     SelectionOutline* Shape1;
     // The keyboard's square on the board, shown while the board has the focus.
     SelectionOutline* shpCursor;
+    // The squares the picked piece may go to, when the settings ask for them.
+    TargetMarks* shpTargets;
     // The from- and to-squares of the last move and the square of a return after it.
     std::array<SelectionOutline*, 3> shpLastMove{};
     QFrame* linLeft;
@@ -151,6 +156,8 @@ public:
     QAction* mnuOptionsImperial;
     QAction* mnuOptionsOmbrel;
     QAction* mnuSetColors;
+    // F11: the whole screen for the window, and back.
+    QAction* mnuOptionsFullScreen;
     QMenu* mnuHelp;
     QAction* mnuHelpHelp;
     QAction* mnuOptionsShowZOC;
@@ -162,6 +169,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     // The board follows the size of the window's inner area.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -170,7 +178,10 @@ private:
     void AskToClearZone();
     void CreateControls();
     void CreateMenus();
+    void CreateFullScreenCommand();
     void LayoutAroundBoard();
+    void PlaceAroundBoard();
+    void LayoutStatusColumn(int left, int top, int width, int bottom);
     void GrowToFitControls();
     // The largest square with which the board, the jail and the columns beside them fit the
     // inner area, never below the picture size.
@@ -180,6 +191,8 @@ private:
     void SetGameCommandsEnabled(bool enabled);
     // Places the last move's outlines from the history, when the settings ask for them.
     void ShowLastMove();
+    // Marks the picked piece's legal targets, or takes the marks away.
+    void ShowTargets();
     // Keyboard play on the board: arrows move the cursor square, Space or Enter clicks it,
     // Escape puts a picked piece back, Z held shows the zone under the cursor.
     bool BoardKeyPressed(int key, bool repeated);
@@ -221,6 +234,8 @@ private:
     // A resize during a slide waits for its end: the slide keeps the squares it started with.
     bool fitPending_ = false;
     bool fitting_ = false;
+    bool laying_ = false;
+    bool layoutAgain_ = false;
     int cursorX_ = 4;
     int cursorY_ = 5;
     // Last, so that it goes first: its worker thread stops before the window's parts do.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Judged board transfers: a refused board goes back to its sender with one line, and a
 // position one side sends in the middle of a game waits for the other side's consent.
 #include "Lobby.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A board transfer judged as it arrives: each record against what the programs send, then the
 // whole position against the rules' invariants, before any of it reaches the kept game or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a new game puts on the board: the kind of each slot, the move limits of each kind and
 // the start squares of both board variants. The lobby server judges received boards by them.

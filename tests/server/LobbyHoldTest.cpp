@@ -1,5 +1,6 @@
 // The lobby's flood control on a clock of its own: input over the command rate waits and is
-// then handled in order; a client that never catches up is closed.
+// then handled in order; only a client that sends over its rate is closed, whatever backlog
+// a stalled server leaves.
 #include "Lobby.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lobby's flood control on a clock of its own: input over the command rate waits and is
 // then handled in order; only a client that sends over its rate is closed, whatever backlog
 // a stalled server leaves.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whether a client whose input is held back sends over its rate, or only has a backlog that
 // the server's own stall left. Since it was last caught up (all it had sent was handled) it

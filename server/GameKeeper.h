@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The game of one pairing as the server keeps it: the programs' own rules engine and game
 // data reader, fed with every board transfer, click and return that passes between the two
@@ -12,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +52,9 @@ public:
     // transfer, then what the turn is in the middle of (a picked piece, a pending return).
     // The seat's move count starts again.
     std::vector<std::string> Board(int seat);
+    // The same without ending a transfer under way, for a seat whose program has gone:
+    // nothing while a transfer is under way.
+    std::optional<std::vector<std::string>> Position(int seat);
 
     // The seat whose board transfer has begun and not ended, or -1.
     int TransferFrom() const { return transferFrom_; }

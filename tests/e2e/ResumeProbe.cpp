@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures what coming back after a cut costs: Ann plays through a proxy that is cut again
 // and again, between moves and in the middle of one; each time, the time from the proxy
 // letting her program's new connection through to the game being playable again (both
@@ -36,7 +37,7 @@ void Report(const char* what, std::vector<double> millis) {
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     const int cuts = argc > 1 ? std::max(5, std::atoi(argv[1])) : 100;
-    LobbyServerProcess server({"--resume-seconds", "600"});
+    LobbyServerProcess server({"--resume-seconds", "600", "--resume-drops", "0"});
     if (server.Port() == 0) {
         std::fprintf(stderr, "the lobby server did not start\n");
         return 1;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The configuration file: every command-line option as a key, errors that name the line,
 // the command line over the file, and the message of the day's text.
 #include "ServerConfig.h"
@@ -47,6 +48,7 @@ TEST(ServerConfig, EveryCommandLineOptionIsAKey) {
          [](const ServerOptions& o) { return Text(o.Limits.ChatLinesPerSecond); }},
         {"resume-seconds", "30",
          [](const ServerOptions& o) { return Text(o.Limits.ResumeSeconds); }},
+        {"resume-drops", "0", [](const ServerOptions& o) { return Text(o.Limits.ResumeDrops); }},
         {"ping-after", "2", [](const ServerOptions& o) { return Text(o.Limits.PingSeconds); }},
         {"drop-after", "40", [](const ServerOptions& o) { return Text(o.Limits.SilentSeconds); }},
         {"motd", "/srv/motd.txt", [](const ServerOptions& o) { return o.MotdFile; }},

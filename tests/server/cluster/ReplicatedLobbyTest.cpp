@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copies of the lobby fed from one log, in memory: what each client gets is what one
 // server would send it, nodes that go quiet lose their users in every copy at the same
 // point, and entries lost on the way are written again in order.
@@ -267,8 +268,8 @@ TEST_F(ReplicatedLobbyTest, SeatOfAGoneNodeComesBackOnAnotherWithItsToken) {
           Cmd("clientver(2.6.4)") + Cmd("keep(1)") + Cmd("resume(Fay," + token + ")") +
               Cmd("nick(Fay)")}});
     const std::string resumed = SentTo(back);
-    EXPECT_NE(resumed.find("nickname set to Fay\r\n" + Cmd("resumed(Eve)")), std::string::npos)
-        << resumed;
+    EXPECT_NE(resumed.find(Cmd("resumed(Eve)")), std::string::npos) << resumed;
+    EXPECT_EQ(resumed.find("nickname set to"), std::string::npos) << resumed;
     EXPECT_NE(resumed.find(Cmd("sys(Fay is back.)")), std::string::npos);
     // The kept game went on from where it was: it is Red's (Fay's) turn.
     Run({{Step::Kind::Send, back, Cmd("play(Eve,M(3, 4))") + Cmd("play(Eve,M(4, 4))")}});

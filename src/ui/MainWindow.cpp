@@ -240,6 +240,7 @@ void frmMain::AfterPass() {
     if (!closed_) {
         computer_->AfterPass();
         ShowTargets();
+        ShowTitle();
     }
 }
 

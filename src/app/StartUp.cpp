@@ -60,9 +60,7 @@ void Program::StartUp(const QStringList& arguments) {
     sound_ = std::make_unique<DeferredSound>(services_);
     window->SetSoundOutput(sound_.get());
     InstallOptionsCommand(*window, dialogs_, [this] { internet_->ApplyClientFonts(); });
-    WindowGeometry geometry = window_->GeometryTwips();
-    LoadPosition(ini, folders_.SettingsDir, geometry);
-    window_->ApplyGeometryTwips(geometry);
+    PlaceFirstWindow(ini);
     window_->setWindowTitle(QStringLiteral("Dorvash"));
     window_->show();
     window_->ShowGridLabels();
@@ -78,6 +76,17 @@ void Program::StartUp(const QStringList& arguments) {
         window_->OpenGame(PathBytes(arguments[1]));
     }
     services_.WindowShown(*window_);
+}
+
+void Program::PlaceFirstWindow(IniFile& ini) {
+    ini.IniRegister("Position", SettingsFilePath(folders_.SettingsDir));
+    if (ini.IniGetString("W", "").empty() && ini.IniGetString("H", "").empty()) {
+        window_->FitToScreen();
+        return;
+    }
+    WindowGeometry geometry = window_->GeometryTwips();
+    LoadPosition(ini, folders_.SettingsDir, geometry);
+    window_->ApplyGeometryTwips(geometry);
 }
 
 void Program::Run() {

@@ -39,6 +39,9 @@ public:
     const std::string& SettingsDirectory() const { return folders_.SettingsDir; }
 
 private:
+    // Where the settings file put the window, or most of the screen when it says nothing.
+    void PlaceFirstWindow(IniFile& ini);
+
     DialogService& dialogs_;
     LateServices& services_;
     ProgramFolders folders_;

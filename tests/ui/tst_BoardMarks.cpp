@@ -141,7 +141,7 @@ void BoardMarksTest::seeThroughZonesKeepThePiecesVisible() {
     QTest::mousePress(&fixture.board(), Qt::RightButton, {}, fixture.Centre(5, 8));
     const QImage masterZone = fixture.board().Image().copy();
     QTest::mouseRelease(&fixture.board(), Qt::RightButton, {}, fixture.Centre(5, 8));
-    QCOMPARE(masterZone.pixel(4 * 32 + 16, 5 * 32), qRgb(255, 0, 0));
+    QCOMPARE(masterZone.pixel(4 * 32, 5 * 32 + 16), qRgb(255, 0, 0));
     // Two empty squares: (4, 4) in the Officer's zone and (3, 8) in the Master's.
     const int officerLines = PatternPixels(officerZone, 4, 4, 32);
     const int masterLines = PatternPixels(masterZone, 3, 8, 32);

@@ -129,7 +129,7 @@ void KeyboardPlayTest::wholeGameFromTheKeyboard() {
     f.Key(Qt::Key_Right);
     QCOMPARE(window.shpCursor->geometry(), f.Square(5, 8));
     QTest::keyPress(QApplication::focusWidget(), Qt::Key_Z);
-    QCOMPARE(f.board().Image().pixel(f.Centre(5, 6)), kZoneRed);
+    QCOMPARE(f.board().Image().pixel(f.Square(5, 6).topLeft() + QPoint(1, 1)), kZoneRed);
     QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Z);
     f.Settle();
     QCOMPARE(f.board().Image(), window.Display().picBoard());
@@ -169,7 +169,7 @@ void KeyboardPlayTest::zoneKeyWorksWithoutTheRightClickOption() {
     f.Key(Qt::Key_Down, 3);
     f.Key(Qt::Key_Right);
     QTest::keyPress(f.window->picDisplay, Qt::Key_Z);
-    QCOMPARE(f.board().Image().pixel(f.Centre(5, 6)), kZoneRed);
+    QCOMPARE(f.board().Image().pixel(f.Square(5, 6).topLeft() + QPoint(1, 1)), kZoneRed);
     QTest::keyRelease(f.window->picDisplay, Qt::Key_Z);
     f.Settle();
     QVERIFY(!f.game.ZOCShown);

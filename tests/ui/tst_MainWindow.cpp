@@ -136,6 +136,8 @@ void MainWindowTest::menusInOrder() {
                                 "O&mbrel Crown Board",
                                 "-",
                                 "&Options...",
+                                "-",
+                                "&Full Screen",
                                 "&Computer",
                                 "&Help",
                                 "&Help on Dorvash",

@@ -75,6 +75,8 @@ void CountLimitClose(ServerCounters& counters, const std::string& reason) {
         ++counters.ClosedMaxPending;
     } else if (reason == kQueueTooLong) {
         ++counters.ClosedMaxQueued;
+    } else if (reason == kSilent) {
+        ++counters.ClosedSilent;
     }
 }
 
@@ -98,7 +100,8 @@ std::string MetricsText(const MetricsSnapshot& s) {
           {"limit=\"max-per-address\"", c.RefusedMaxPerAddress},
           {"limit=\"max-command\"", c.ClosedMaxCommand},
           {"limit=\"max-pending\"", c.ClosedMaxPending},
-          {"limit=\"max-queued\"", c.ClosedMaxQueued}}},
+          {"limit=\"max-queued\"", c.ClosedMaxQueued},
+          {"limit=\"drop-after\"", c.ClosedSilent}}},
         {"dorvash_flood_drops_total",
          "counter",
          "Chat lines dropped for coming faster than their rate.",

@@ -203,12 +203,13 @@ void Lobby::Disconnected(ConnectionId id) {
 }
 
 void Lobby::RefuseInvitationsTo(const User& leaving) {
-    users_.ForEachNamed([&](User& other) {
-        if (HasPendingInvitation(&other, leaving)) {
-            Send(other, "refuse", other.Nick + ", " + leaving.Nick + " has left the server.");
-            SetStatus(other, UserStatus::InLobby);
+    for (const ConnectionId id : users_.InvitersOf(leaving.Id)) {
+        User* other = users_.Find(id);
+        if (HasPendingInvitation(other, leaving)) {
+            Send(*other, "refuse", other->Nick + ", " + leaving.Nick + " has left the server.");
+            SetStatus(*other, UserStatus::InLobby);
         }
-    });
+    }
 }
 
 bool Lobby::HasPendingInvitation(const User* inviter, const User& invited) const {
@@ -241,7 +242,7 @@ void Lobby::EndGame(User& a, User& b, std::string_view why) {
 void Lobby::SetStatus(User& user, UserStatus status) {
     user.Status = status;
     if (status != UserStatus::Inviting) {
-        user.InvitedId = 0;
+        users_.SetInvited(user, 0);
     }
     if (status != UserStatus::Playing) {
         user.OpponentId = 0;
@@ -262,7 +263,7 @@ void Lobby::Send(const User& user, std::string_view commandName, std::string_vie
 
 void Lobby::SendToNamed(std::string_view bytes) {
     const SharedBytes notice = notices_.Add(bytes);
-    users_.ForEachNamed([&](User& user) { output_.SendShared(user.Id, notice); });
+    users_.ForEachListener([&](User& user) { output_.SendShared(user.Id, notice); });
 }
 
 void Lobby::CloseUser(User& user, CloseMode mode, std::string_view reason) {

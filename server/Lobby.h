@@ -32,8 +32,9 @@
 //   SEP resume(NAME,TOKEN) in place of     SEP seat(TOKEN,SECONDS)    at game start and after a
 //                      nick, after a drop                             resume, to announcers
 //   SEP digest(MOVES,HEX) after each move  SEP resumed(OPPONENT)      the seat is back
-//                                          SEP resumed()              no such seat: what follows
-//                                                                     is the nick answer to NAME
+//                                          SEP resumed()              no such seat, or too many
+//                                            failed tries from the address: the connection stays
+//                                            without a name until its own nick
 //                                          SEP sys(TEXT)              NAME lost the connection;
 //                                            waiting up to N seconds. / NAME is back. / NAME
 //                                            did not come back; the game is over.
@@ -70,6 +71,7 @@
 // Status of a user: in the lobby -> inviting (invite sent) -> playing (accepted) -> in the
 // lobby (end, or the opponent left).
 
+#include "FailedResumes.h"
 #include "LobbyInput.h"
 #include "Log.h"
 #include "Metrics.h"
@@ -78,7 +80,6 @@
 #include "UserRegistry.h"
 
 #include <functional>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -140,6 +141,10 @@ public:
 
     std::size_t UserCount() const { return users_.Size(); }
     std::size_t NamedCount() const { return users_.NamedSize(); }
+    // Seats of kept games whose connection from `address` has gone and that wait for it.
+    std::size_t HeldSeatsFrom(const std::string& address) const {
+        return users_.HeldSeatsFrom(address);
+    }
     std::size_t GamesInProgress() const;
     const LobbyCounters& Counters() const { return counters_; }
     // Framed commands every connection gets right after the greeting (the message of the day).
@@ -216,8 +221,7 @@ private:
     NoticeBuffer notices_;
     LobbyCounters counters_;
     std::string greeting_;
-    // Absent seats of kept games and when their wait ends.
-    std::map<ConnectionId, Clock::time_point> absent_;
+    FailedResumes failedResumes_;
 };
 
 } // namespace dorvash::server

@@ -101,7 +101,7 @@ void Lobby::HandleNick(User& user, std::string_view arguments) {
     if (old.empty()) {
         log_.Write("nick " + output_.LogName(user.Id) + " " + nick);
         const SharedBytes added = notices_.Add(FrameCommand(CommandText("addnick", nick + ",0")));
-        users_.ForEachNamed([&](User& other) {
+        users_.ForEachListener([&](User& other) {
             if (&other != &user) {
                 output_.SendShared(other.Id, added);
             }
@@ -138,7 +138,7 @@ void Lobby::HandleInvite(User& user, std::string_view arguments) {
         return;
     }
     SetStatus(user, UserStatus::Inviting);
-    user.InvitedId = invited->Id;
+    users_.SetInvited(user, invited->Id);
     Send(*invited, "invite", invited->Nick + "," + user.Nick);
 }
 

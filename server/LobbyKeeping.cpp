@@ -114,19 +114,19 @@ bool Lobby::HoldSeat(User& user) {
         opponent == nullptr) {
         return false;
     }
-    user.Seat.Absent = true;
-    user.Seat.Until = now_() + std::chrono::duration_cast<Clock::duration>(
-                                   std::chrono::duration<double>(limits_.ResumeSeconds));
-    absent_[user.Id] = user.Seat.Until;
+    const bool first = !users_.NextExpiry();
+    users_.HoldSeat(user, now_() + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double>(limits_.ResumeSeconds)));
     const std::string seconds = WholeSeconds(limits_.ResumeSeconds);
     log_.Write("seat of " + user.Nick + " waits " + seconds + " s");
     if (!opponent->Seat.Absent) {
         Send(*opponent, "sys",
              user.Nick + " lost the connection; waiting up to " + seconds + " seconds.");
     }
-    output_.WakeAt(std::min_element(absent_.begin(), absent_.end(), [](auto& a, auto& b) {
-                       return a.second < b.second;
-                   })->second);
+    // Later seats wait as long and never come first: the wake-up stays.
+    if (first) {
+        output_.WakeAt(user.Seat.Until);
+    }
     return true;
 }
 
@@ -137,6 +137,11 @@ void Lobby::HandleResume(User& user, std::string_view arguments) {
     const ItemList items = ParseItems(arguments, ",", 0);
     const std::string name(TrimBlanks(items.GetItem(1)));
     const std::string token(TrimBlanks(items.GetItem(2)));
+    const Clock::time_point now = now_();
+    if (!failedResumes_.MayTry(user.Address, now)) {
+        Send(user, "resumed", "");
+        return;
+    }
     User* seat = users_.FindByNick(name);
     if (seat != nullptr && seat != &user && seat->Status == UserStatus::Playing &&
         seat->Seat.Game && SameToken(seat->Seat.Token, token)) {
@@ -145,10 +150,14 @@ void Lobby::HandleResume(User& user, std::string_view arguments) {
         return;
     }
     log_.Write("resume refused for " + output_.LogName(user.Id));
-    // Not a seat: the ordinary greeting of a new user under that name, if it is free.
+    if (failedResumes_.Failed(user.Address, now)) {
+        log_.Write("too many failed resumes from " + user.Address + ": its tries are refused for " +
+                   WholeSeconds(std::chrono::duration<double>(FailedResumes::kWindow).count()) +
+                   " s at most");
+    }
+    // No seat, and no name either: the program's own nick, which follows, names it, so
+    // that a guess is heard of by nobody else.
     Send(user, "resumed", "");
-    HandleNick(user, name);
-    user.NickAnswered = user.Named();
 }
 
 void Lobby::RestoreSeat(User& fresh, User& seat) {
@@ -160,7 +169,6 @@ void Lobby::RestoreSeat(User& fresh, User& seat) {
         // The old connection is dead but we have not noticed yet: it goes now.
         output_.Close(seat.Id, CloseMode::Now, "seat taken back by a new connection");
     }
-    absent_.erase(seat.Id);
     users_.Remove(seat.Id);
     users_.SetNick(fresh, nick);
     fresh.Status = UserStatus::Playing;
@@ -199,25 +207,13 @@ void Lobby::RestoreSeat(User& fresh, User& seat) {
 void Lobby::RemoveAbsent(User& user) {
     const std::string nick = user.Nick;
     RefuseInvitationsTo(user);
-    absent_.erase(user.Id);
     users_.Remove(user.Id);
     SendToNamed(FrameCommand(CommandText("removenick", nick)));
 }
 
 void Lobby::Expire() {
     const Clock::time_point now = now_();
-    std::vector<ConnectionId> due;
-    for (const auto& [id, until] : absent_) {
-        if (until <= now) {
-            due.push_back(id);
-        }
-    }
-    for (const ConnectionId id : due) {
-        User* seat = users_.Find(id);
-        if (seat == nullptr || !seat->Seat.Absent) {
-            absent_.erase(id);
-            continue;
-        }
+    while (User* seat = users_.NextExpired(now)) {
         const std::string nick = seat->Nick;
         User* opponent = users_.Find(seat->OpponentId);
         if (opponent != nullptr) {
@@ -234,10 +230,8 @@ void Lobby::Expire() {
         }
         RemoveAbsent(*seat);
     }
-    if (!absent_.empty()) {
-        output_.WakeAt(std::min_element(absent_.begin(), absent_.end(), [](auto& a, auto& b) {
-                           return a.second < b.second;
-                       })->second);
+    if (const auto next = users_.NextExpiry()) {
+        output_.WakeAt(*next);
     }
 }
 

@@ -86,10 +86,18 @@ void Server::Admit(asio::ip::tcp::socket socket) {
         log_.Write("refused " + where + ": server full");
         return;
     }
+    // A waiting seat counts as a connection of its address, which keeps room for one more
+    // connection while seats wait: the program coming back for one.
     std::size_t& fromAddress = perAddress_[address];
-    if (fromAddress >= options_.MaxPerAddress) {
+    const std::size_t held = shown_->HeldSeatsFrom(address);
+    if (fromAddress >= options_.MaxPerAddress ||
+        fromAddress + held >= options_.MaxPerAddress + (held > 0 ? 1 : 0)) {
         ++counters_.RefusedMaxPerAddress;
-        log_.Write("refused " + where + ": too many connections from " + address);
+        log_.Write("refused " + where + ": too many connections" +
+                   (held > 0 ? " and waiting seats" : "") + " from " + address);
+        if (fromAddress == 0) {
+            perAddress_.erase(address);
+        }
         return;
     }
     ++fromAddress;

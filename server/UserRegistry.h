@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -71,9 +72,12 @@ struct User {
     bool Named() const { return !Nick.empty(); }
 };
 
+// Every lookup and change costs what it changes, not the number of users: seats that wait
+// in their thousands are never walked for a join, a drop or an expiry.
 class UserRegistry {
 public:
     User& Add(std::unique_ptr<User> user);
+    // Also ends the user's wait, if it was a waiting seat, and its invitation.
     void Remove(ConnectionId id);
     User* Find(ConnectionId id);
     // Without regard to letter case; only named users.
@@ -81,17 +85,40 @@ public:
     // Gives a user its (first or new) name; the name must not belong to another user.
     void SetNick(User& user, std::string nick);
 
-    // Named users in order of arrival.
+    // The user's connection has gone and its seat waits until `until`; it hears nothing
+    // meanwhile.
+    void HoldSeat(User& user, Clock::time_point until);
+    // The waiting seat whose wait ends first, if it has ended by `now`.
+    User* NextExpired(Clock::time_point now);
+    // When the first wait ends.
+    std::optional<Clock::time_point> NextExpiry() const;
+    std::size_t HeldSeatsFrom(const std::string& address) const;
+
+    // The user `inviter` has invited, 0 for none.
+    void SetInvited(User& inviter, ConnectionId invited);
+    // Those whose invitation waits for `invited` to answer, in order of arrival.
+    std::vector<ConnectionId> InvitersOf(ConnectionId invited) const;
+
+    // Named users in order of arrival, waiting seats among them.
     void ForEachNamed(const std::function<void(User&)>& visit);
     void ForEachNamed(const std::function<void(const User&)>& visit) const;
+    // Named users whose connection is there: those who hear the lobby's notices.
+    void ForEachListener(const std::function<void(User&)>& visit);
     std::size_t Size() const { return users_.size(); }
     std::size_t NamedSize() const { return byNick_.size(); }
 
 private:
-    // Connection ids grow, so this order is the order of arrival.
-    std::map<ConnectionId, std::unique_ptr<User>> users_;
+    std::unordered_map<ConnectionId, std::unique_ptr<User>> users_;
     // Folded name to connection.
     std::unordered_map<std::string, ConnectionId> byNick_;
+    // Connection ids grow, so these orders are the order of arrival.
+    std::map<ConnectionId, User*> named_;
+    std::map<ConnectionId, User*> listeners_;
+    // Waiting seats by the end of their wait, and their count by address.
+    std::set<std::pair<Clock::time_point, ConnectionId>> expiries_;
+    std::unordered_map<std::string, std::size_t> heldFrom_;
+    // Invited user to the users whose invitation waits for its answer.
+    std::unordered_map<ConnectionId, std::set<ConnectionId>> inviters_;
 };
 
 } // namespace dorvash::server

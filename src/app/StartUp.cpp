@@ -5,6 +5,7 @@
 #include "storage/AppDir.h"
 #include "storage/IniFile.h"
 #include "storage/SettingsFile.h"
+#include "ui/Text.h"
 #include "ui/options/OptionsCommand.h"
 
 #include <QApplication>
@@ -33,9 +34,20 @@ void Program::StartUp() {
     // The help pages are built in; the square size starts at the built-in pictures' 32.
     settings_ = Settings{};
     IniFile ini(iniErrors_);
+    // One reading of the file for every key of the start.
+    const IniFile::Batch batch(ini);
     LoadOptions(ini, folders_.SettingsDir, settings_);
     LoadClientOptions(ini, folders_.SettingsDir, settings_);
     LoadComputerOptions(ini, folders_.SettingsDir, settings_);
+    if (const auto& problem = ini.ReadProblem()) {
+        dialogs_.MessageBox(
+            nullptr,
+            QStringLiteral("The settings file %1 could not be read: %2\n\nThe "
+                           "program starts with its default settings and leaves "
+                           "the file as it is.")
+                .arg(PathQs(SettingsFilePath(folders_.SettingsDir)), Qs(problem->Description)),
+            DialogService::Buttons::Ok, DialogService::Icon::Exclamation);
+    }
 
     window_ = std::make_unique<frmMain>(game_, settings_, dialogs_, folders_);
     frmMain* window = window_.get();

@@ -8,22 +8,6 @@
 #include <cerrno>
 
 namespace dorvash {
-namespace {
-
-// The file's text: empty when it does not exist yet, nullopt when it exists but cannot be
-// read (rewriting it would then throw its content away).
-std::optional<std::string> CurrentText(const std::string& path) {
-    FileError error;
-    if (auto bytes = ReadFileBytes(path, &error)) {
-        return bytes;
-    }
-    if (error.Code == ENOENT) {
-        return std::string();
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 IniFile::IniFile(IniErrorSink& errors) : errors_(errors) {}
 
@@ -41,30 +25,60 @@ bool IniFile::CheckRegistered() {
     return registered_;
 }
 
+IniDocument* IniFile::Document() {
+    auto [it, added] = documents_.try_emplace(path_);
+    if (added) {
+        FileError error;
+        if (auto bytes = ReadFileBytes(path_, &error)) {
+            it->second = std::make_unique<IniDocument>(std::move(*bytes));
+        } else if (error.Code == ENOENT) {
+            it->second = std::make_unique<IniDocument>(std::string());
+        } else {
+            readProblem_ = std::move(error);
+        }
+    }
+    return it->second.get();
+}
+
+bool IniFile::Finish() {
+    if (batches_ > 0) {
+        return true;
+    }
+    bool written = true;
+    for (const auto& [path, document] : documents_) {
+        if (document && document->Changed()) {
+            written = !ReplaceFile(path, document->Text()) && written;
+        }
+    }
+    documents_.clear();
+    return written;
+}
+
+void IniFile::EndBatch() {
+    if (--batches_ == 0) {
+        (void)Finish();
+    }
+}
+
 std::int32_t IniFile::IniGetInt(const std::string& key, std::int32_t defaultValue) {
-    if (!CheckRegistered()) {
-        return 0;
+    const std::string text = IniGetString(key, std::string());
+    if (!registered_ || text.empty()) {
+        return registered_ ? defaultValue : 0;
     }
-    const auto bytes = ReadFileBytes(path_);
-    if (!bytes) {
-        return defaultValue;
-    }
-    const auto value = IniLookup(*bytes, section_, key);
-    if (!value || value->empty()) {
-        return defaultValue;
-    }
-    return LeadingInt32(*value).value_or(defaultValue);
+    return LeadingInt32(text).value_or(defaultValue);
 }
 
 std::string IniFile::IniGetString(const std::string& key, const std::string& defaultValue) {
     if (!CheckRegistered()) {
         return {};
     }
-    const auto bytes = ReadFileBytes(path_);
-    if (!bytes) {
-        return defaultValue;
+    IniDocument* document = Document();
+    std::string value = defaultValue;
+    if (document != nullptr) {
+        value = document->Lookup(section_, key).value_or(defaultValue);
     }
-    return IniLookup(*bytes, section_, key).value_or(defaultValue);
+    (void)Finish();
+    return value;
 }
 
 bool IniFile::IniPutInt(const std::string& key, std::int32_t value) {
@@ -78,11 +92,11 @@ bool IniFile::IniPutString(const std::string& key, const std::string& value) {
     if (value.find_first_of("\r\n") != std::string::npos) {
         return false;
     }
-    const auto text = CurrentText(path_);
-    if (!text) {
-        return false;
+    IniDocument* document = Document();
+    if (document != nullptr) {
+        document->Set(section_, key, value);
     }
-    return !ReplaceFile(path_, IniWithValue(*text, section_, key, value));
+    return Finish() && document != nullptr;
 }
 
 } // namespace dorvash

@@ -33,35 +33,12 @@ IniLine Classify(std::string_view line) {
     return {LineKind::Key, TrimBlanks(body.substr(0, eq)), TrimBlanks(body.substr(eq + 1))};
 }
 
-// Index of the first line of the first matching section's header, or lines.size().
-std::size_t FindSection(const std::vector<std::string_view>& lines, std::string_view section) {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const IniLine line = Classify(lines[i]);
-        if (line.Kind == LineKind::Section && EqualsNoCase(line.Name, section)) {
-            return i;
-        }
+std::string LowerKey(std::string_view name) {
+    std::string key(name);
+    for (char& c : key) {
+        c = LowerAscii(c);
     }
-    return lines.size();
-}
-
-// One past the last line of the section whose header is at `header`.
-std::size_t SectionEnd(const std::vector<std::string_view>& lines, std::size_t header) {
-    std::size_t i = header + 1;
-    while (i < lines.size() && Classify(lines[i]).Kind != LineKind::Section) {
-        ++i;
-    }
-    return i;
-}
-
-std::size_t FindKey(const std::vector<std::string_view>& lines, std::size_t header, std::size_t end,
-                    std::string_view key) {
-    for (std::size_t i = header + 1; i < end; ++i) {
-        const IniLine line = Classify(lines[i]);
-        if (line.Kind == LineKind::Key && EqualsNoCase(line.Name, key)) {
-            return i;
-        }
-    }
-    return end;
+    return key;
 }
 
 std::string_view Unquoted(std::string_view value) {
@@ -76,53 +53,161 @@ std::string_view Unquoted(std::string_view value) {
 
 std::optional<std::string> IniLookup(std::string_view text, std::string_view section,
                                      std::string_view key) {
-    section = TrimBlanks(section);
-    key = TrimBlanks(key);
-    const std::vector<std::string_view> lines = SplitLines(text);
-    const std::size_t header = FindSection(lines, section);
-    if (header == lines.size()) {
-        return std::nullopt;
-    }
-    const std::size_t end = SectionEnd(lines, header);
-    const std::size_t at = FindKey(lines, header, end, key);
-    if (at == end) {
-        return std::nullopt;
-    }
-    return std::string(Unquoted(Classify(lines[at]).Value).substr(0, kIniValueMax));
+    return IniDocument(std::string(text)).Lookup(section, key);
 }
 
 std::string IniWithValue(std::string_view text, std::string_view section, std::string_view key,
                          std::string_view value) {
-    section = TrimBlanks(section);
-    key = TrimBlanks(key);
-    std::vector<std::string_view> lines = SplitLines(text);
-    std::string entry;
-    entry.append(key).append("=").append(value);
-    std::string header;
-    header.append("[").append(section).append("]");
+    IniDocument document{std::string(text)};
+    document.Set(section, key, value);
+    return document.Text();
+}
 
-    const std::size_t at = FindSection(lines, section);
-    if (at == lines.size()) {
-        lines.push_back(header);
-        lines.push_back(entry);
-    } else {
-        const std::size_t end = SectionEnd(lines, at);
-        const std::size_t existing = FindKey(lines, at, end, key);
-        if (existing != end) {
-            lines[existing] = entry;
-        } else {
-            std::size_t last = end;
-            while (last > at + 1 && TrimBlanks(lines[last - 1]).empty()) {
-                --last;
-            }
-            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(last), entry);
+IniDocument::IniDocument(std::string text) : text_(std::move(text)), lines_(SplitLines(text_)) {
+    // The first section of a name, open until the next header of any name.
+    SectionIndex* open = nullptr;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const IniLine line = Classify(lines_[i]);
+        if (line.Kind != LineKind::Section) {
+            continue;
+        }
+        if (open != nullptr) {
+            open->End = i;
+            open = nullptr;
+        }
+        auto [it, added] = sections_.try_emplace(LowerKey(line.Name));
+        if (added) {
+            it->second.Header = i;
+            open = &it->second;
         }
     }
+    if (open != nullptr) {
+        open->End = lines_.size();
+    }
+}
 
+IniDocument::SectionIndex* IniDocument::FindSection(std::string_view section) {
+    const auto it = sections_.find(LowerKey(TrimBlanks(section)));
+    return it == sections_.end() ? nullptr : &it->second;
+}
+
+std::optional<IniDocument::KeyAt> IniDocument::FindKey(SectionIndex& index, std::string_view key) {
+    if (!index.KeysRead && index.AppendedLines == nullptr) {
+        index.KeysRead = true;
+        for (std::size_t i = index.Header + 1; i < index.End; ++i) {
+            const IniLine line = Classify(lines_[i]);
+            if (line.Kind == LineKind::Key) {
+                index.Keys.try_emplace(LowerKey(line.Name), KeyAt{i, nullptr});
+            }
+        }
+    }
+    const auto it = index.Keys.find(LowerKey(TrimBlanks(key)));
+    if (it == index.Keys.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+std::string_view IniDocument::LineText(const KeyAt& at) const {
+    if (at.Added != nullptr) {
+        return *at.Added;
+    }
+    const auto it = replaced_.find(at.Line);
+    return it != replaced_.end() ? std::string_view(*it->second) : lines_[at.Line];
+}
+
+std::string* IniDocument::NewLine(std::string text) {
+    owned_.push_back(std::move(text));
+    return &owned_.back();
+}
+
+std::optional<std::string> IniDocument::Lookup(std::string_view section, std::string_view key) {
+    SectionIndex* index = FindSection(section);
+    if (index == nullptr) {
+        return std::nullopt;
+    }
+    const std::optional<KeyAt> at = FindKey(*index, key);
+    if (!at) {
+        return std::nullopt;
+    }
+    return std::string(Unquoted(Classify(LineText(*at)).Value).substr(0, kIniValueMax));
+}
+
+void IniDocument::Set(std::string_view section, std::string_view key, std::string_view value) {
+    section = TrimBlanks(section);
+    key = TrimBlanks(key);
+    std::string entry;
+    entry.append(key).append("=").append(value);
+
+    SectionIndex* index = FindSection(section);
+    if (index == nullptr) {
+        std::string header;
+        header.append("[").append(section).append("]");
+        appended_.emplace_back();
+        std::vector<std::string*>& lines = appended_.back();
+        lines.push_back(NewLine(std::move(header)));
+        lines.push_back(NewLine(std::move(entry)));
+        SectionIndex& added = sections_[LowerKey(section)];
+        added.AppendedLines = &lines;
+        added.KeysRead = true;
+        added.Keys.emplace(LowerKey(key), KeyAt{0, lines.back()});
+        changed_ = true;
+        return;
+    }
+    if (const std::optional<KeyAt> at = FindKey(*index, key)) {
+        const std::string_view now = LineText(*at);
+        if (now == entry) {
+            return;
+        }
+        if (at->Added != nullptr) {
+            *at->Added = std::move(entry);
+        } else if (const auto it = replaced_.find(at->Line); it != replaced_.end()) {
+            *it->second = std::move(entry);
+        } else {
+            replaced_.emplace(at->Line, NewLine(std::move(entry)));
+        }
+        changed_ = true;
+        return;
+    }
+    std::string* line = NewLine(std::move(entry));
+    if (index->AppendedLines != nullptr) {
+        index->AppendedLines->push_back(line);
+    } else {
+        if (!index->InsertAt) {
+            // After the section's last non-blank line, once for all its new keys.
+            std::size_t last = index->End;
+            while (last > index->Header + 1 && TrimBlanks(lines_[last - 1]).empty()) {
+                --last;
+            }
+            index->InsertAt = last;
+        }
+        insertedBefore_[index->InsertAt].push_back(line);
+    }
+    index->Keys.emplace(LowerKey(key), KeyAt{0, line});
+    changed_ = true;
+}
+
+std::string IniDocument::Text() const {
     std::string out;
-    out.reserve(text.size() + entry.size() + header.size() + 8);
-    for (const std::string_view line : lines) {
-        out.append(line).append("\r\n");
+    out.reserve(text_.size() + lines_.size() + 64);
+    const auto put = [&out](std::string_view line) { out.append(line).append("\r\n"); };
+    const auto putInserted = [&](std::size_t before) {
+        if (const auto it = insertedBefore_.find(before); it != insertedBefore_.end()) {
+            for (const std::string* line : it->second) {
+                put(*line);
+            }
+        }
+    };
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        putInserted(i);
+        const auto it = replaced_.find(i);
+        put(it != replaced_.end() ? std::string_view(*it->second) : lines_[i]);
+    }
+    putInserted(lines_.size());
+    for (const std::vector<std::string*>& section : appended_) {
+        for (const std::string* line : section) {
+            put(*line);
+        }
     }
     return out;
 }

@@ -110,6 +110,7 @@ template <class... Ts> Overloaded(Ts...) -> Overloaded<Ts...>;
 
 void ReadSection(IniFile& ini, const std::string& appDir, const SettingSection& section,
                  Settings& s) {
+    const IniFile::Batch batch(ini);
     ini.IniRegister(section.Name, SettingsFilePath(appDir));
     for (const SettingKey& key : section.Keys) {
         std::visit(Overloaded{
@@ -144,6 +145,7 @@ bool LeftOut(IniFile& ini, const SettingKey& key, const Settings& s) {
 
 void WriteSection(IniFile& ini, const std::string& appDir, const SettingSection& section,
                   const Settings& s) {
+    const IniFile::Batch batch(ini);
     ini.IniRegister(section.Name, SettingsFilePath(appDir));
     for (const SettingKey& key : section.Keys) {
         if (LeftOut(ini, key, s)) {
@@ -171,6 +173,7 @@ constexpr std::array<double WindowGeometry::*, 4> kGeometryFields{
 
 void ReadGeometry(IniFile& ini, const std::string& appDir, const GeometryKeys& keys,
                   WindowGeometry& g) {
+    const IniFile::Batch batch(ini);
     ini.IniRegister(keys.Section, SettingsFilePath(appDir));
     for (std::size_t i = 0; i < kGeometryFields.size(); ++i) {
         double& value = g.*kGeometryFields[i];
@@ -180,6 +183,7 @@ void ReadGeometry(IniFile& ini, const std::string& appDir, const GeometryKeys& k
 
 void WriteGeometry(IniFile& ini, const std::string& appDir, const GeometryKeys& keys,
                    const WindowGeometry& g) {
+    const IniFile::Batch batch(ini);
     ini.IniRegister(keys.Section, SettingsFilePath(appDir));
     for (std::size_t i = 0; i < kGeometryFields.size(); ++i) {
         ini.IniPutString(keys.Keys[i], GeometryText(g.*kGeometryFields[i]));
@@ -193,6 +197,7 @@ std::string SettingsFilePath(const std::string& appDir) {
 }
 
 void LoadOptions(IniFile& ini, const std::string& appDir, Settings& settings) {
+    const IniFile::Batch batch(ini);
     for (const SettingSection& section : OptionSections()) {
         ReadSection(ini, appDir, section, settings);
     }
@@ -223,6 +228,7 @@ void LoadClientPosition(IniFile& ini, const std::string& appDir, WindowGeometry&
 
 void SaveSettings(IniFile& ini, const std::string& appDir, const Settings& settings,
                   const WindowGeometry& mainWindow) {
+    const IniFile::Batch batch(ini);
     SaveClientOptions(ini, appDir, settings);
     SaveOptions(ini, appDir, settings);
     SavePosition(ini, appDir, mainWindow);
@@ -233,6 +239,7 @@ void SaveClientOptions(IniFile& ini, const std::string& appDir, const Settings& 
 }
 
 void SaveOptions(IniFile& ini, const std::string& appDir, const Settings& settings) {
+    const IniFile::Batch batch(ini);
     for (const SettingSection& section : OptionSections()) {
         WriteSection(ini, appDir, section, settings);
     }

@@ -85,6 +85,11 @@ frmMain::frmMain(Game& game, Settings& settings, DialogService& dialogs, Program
 }
 
 frmMain::~frmMain() {
+    // The controls outlive the window's members: what they signal while they go (the board
+    // losing the focus as the window closes) must not reach code that uses those members.
+    for (QObject* child : findChildren<QObject*>()) {
+        child->disconnect(this);
+    }
     animation_.Stop();
     if (help_) {
         delete help_;
@@ -234,6 +239,7 @@ void frmMain::AfterPass() {
 }
 
 void frmMain::Form_QueryUnload() {
+    const IniFile::Batch batch(ini_);
     SaveSettings(ini_, settingsDir_, settings_, GeometryTwips());
     SaveComputerOptions(ini_, settingsDir_, settings_);
 }

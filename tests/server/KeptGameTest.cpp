@@ -67,14 +67,17 @@ protected:
         return {TokenIn(first), TokenIn(second)};
     }
 
-    static std::string TokenIn(const std::string& text) {
+    std::string TokenIn(const std::string& text) const {
         const std::string head = Cmd("seat(");
         const auto at = text.find(head);
         if (at == std::string::npos) {
             return {};
         }
         const auto start = at + head.size();
-        EXPECT_EQ(text.substr(text.find(',', start), 3), ",2)") << "the seat names the wait";
+        const std::vector<std::string> options = ServerOptions();
+        const std::string wait = options.at(1);
+        EXPECT_EQ(text.substr(text.find(',', start), wait.size() + 2), "," + wait + ")")
+            << "the seat names the wait";
         return text.substr(start, text.find(',', start) - start);
     }
 
@@ -308,6 +311,28 @@ TEST_F(KeptGameTest, WrongTokenTakesNoSeat) {
     EXPECT_TRUE(bob_->Expect(Cmd("sys(Ann is back.)")));
 }
 
+// A guess is answered to its connection alone: nobody in the lobby hears of it, and the
+// program's own nick that follows names it as any greeting does.
+TEST_F(KeptGameTest, FailedResumeNamesNobody) {
+    StartKeptGame();
+    auto carl = JoinKeeping("Carl");
+    ann_.reset();
+    ASSERT_TRUE(bob_->Expect(Cmd("sys(Ann lost the connection")));
+    for (int i = 0; i < 3; ++i) {
+        TestClient guess(server_->Port());
+        ASSERT_TRUE(guess.Expect(Cmd("update(2.6.4)")));
+        guess.Send(Cmd("clientver(2.6.4)") + Cmd("keep(2)") +
+                   Cmd("resume(Ann," + std::string(32, '0' + i) + ")"));
+        std::string before;
+        ASSERT_TRUE(guess.Expect(Cmd("resumed()"), &before));
+        const std::string rest = guess.TakeInput(100ms);
+        EXPECT_EQ(rest.find("nickname set to"), std::string::npos) << rest;
+    }
+    const std::string seen = Drain(*carl) + Drain(*bob_);
+    EXPECT_EQ(seen.find("addnick("), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("removenick("), std::string::npos) << seen;
+}
+
 TEST_F(KeptGameTest, WaitRunsOutAndTheGameEndsAsABreakDoes) {
     StartKeptGame();
     bob_.reset();
@@ -347,6 +372,88 @@ TEST_F(KeptGameTest, BothSeatsDropAndComeBack) {
     ASSERT_TRUE(bob.Expect(Cmd("sys(Ann is back.)")));
     bob.Send(Play("Ann", "M(3, 4)"));
     ASSERT_TRUE(ann.Expect(Play("Ann", "M(3, 4)")));
+}
+
+// Guessing tokens is limited per address: once an address has failed too often, its next
+// tries are refused unseen, even one with the right token; other addresses are not held up.
+class ResumeTriesTest : public KeptGameTest {
+protected:
+    std::vector<std::string> ServerOptions() const override { return {"--resume-seconds", "60"}; }
+};
+
+TEST_F(ResumeTriesTest, FailedResumesAreLimitedPerAddress) {
+    StartKeptGame();
+    ann_.reset();
+    ASSERT_TRUE(bob_->Expect(Cmd("sys(Ann lost the connection")));
+    const auto tryResume = [&](const char* from, const std::string& token) {
+        TestClient client(server_->Port(), from);
+        EXPECT_TRUE(client.Expect(Cmd("update(2.6.4)")));
+        client.Send(Cmd("clientver(2.6.4)") + Cmd("keep(2)") + Cmd("resume(Ann," + token + ")"));
+        EXPECT_TRUE(client.Expect(Cmd("resumed(")));
+        std::string answer;
+        EXPECT_TRUE(client.Expect(")", &answer));
+        return answer;
+    };
+    const std::string wrong(32, 'f');
+    int refused = 0;
+    while (refused < 40 && tryResume("127.0.0.1", wrong).empty()) {
+        ++refused;
+        if (server_->Log().find("too many failed resumes from 127.0.0.1") != std::string::npos) {
+            break;
+        }
+    }
+    ASSERT_LT(refused, 40) << server_->Log();
+    EXPECT_EQ(tryResume("127.0.0.1", annToken_), "");
+    EXPECT_EQ(Drain(*bob_).find("is back"), std::string::npos);
+    EXPECT_EQ(tryResume("127.0.0.2", annToken_), "Bob");
+    EXPECT_TRUE(bob_->Expect(Cmd("sys(Ann is back.)")));
+}
+
+// A waiting seat counts against its address's cap as a connection does, with room for one
+// more connection, the program coming back for a seat: dropping connections makes no room
+// for new ones, and a program at the cap still gets its seat back.
+class SeatCapsTest : public KeptGameTest {
+protected:
+    std::vector<std::string> ServerOptions() const override {
+        return {"--resume-seconds", "60", "--max-per-address", "2"};
+    }
+
+    // Waits (at most 5 s) until the server's log holds `line`.
+    ::testing::AssertionResult LogShows(const std::string& line) const {
+        for (int i = 0; i < 500; ++i) {
+            if (server_->Log().find(line) != std::string::npos) {
+                return ::testing::AssertionSuccess();
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return ::testing::AssertionFailure() << "no \"" << line << "\" in " << server_->Log();
+    }
+};
+
+TEST_F(SeatCapsTest, WaitingSeatsCountAgainstTheirAddress) {
+    StartKeptGame();
+    ann_.reset();
+    bob_.reset();
+    ASSERT_TRUE(LogShows("seat of Ann waits"));
+    ASSERT_TRUE(LogShows("seat of Bob waits"));
+
+    TestClient ann(server_->Port());
+    ASSERT_TRUE(ann.Expect(Cmd("update(2.6.4)")));
+    TestClient overTheCap(server_->Port());
+    EXPECT_TRUE(overTheCap.ExpectClosed());
+    EXPECT_EQ(overTheCap.Pending(), "");
+
+    ASSERT_EQ(ann.JoinKeeping("Ann", annToken_), "Ann");
+    ASSERT_TRUE(ann.Expect(Cmd("resumed(Bob)")));
+    TestClient bob(server_->Port());
+    ASSERT_TRUE(bob.Expect(Cmd("update(2.6.4)")));
+    ASSERT_EQ(bob.JoinKeeping("Bob", bobToken_), "Bob");
+    ASSERT_TRUE(bob.Expect(Cmd("resumed(Ann)")));
+    TestClient third(server_->Port());
+    EXPECT_TRUE(third.ExpectClosed());
+    // Another address has its own cap.
+    TestClient other(server_->Port(), "127.0.0.2");
+    EXPECT_TRUE(other.Expect(Cmd("update(2.6.4)")));
 }
 
 } // namespace

@@ -190,6 +190,58 @@ TEST_F(IniFileTest, EveryCallReadsTheFileAnew) {
     EXPECT_EQ(ini.IniGetString("Nickname", ""), "Two");
 }
 
+// Inside a batch the file is read once and written once at its end, and the many writes
+// come out as the same writes one by one would have made them.
+TEST_F(IniFileTest, BatchReadsOnceAndWritesOnceWhatSingleWritesWould) {
+    const std::string before = "; top\r\n[Options]\r\nA=1\r\nA=dup\r\n\r\n[Sounds]\r\n"
+                               "[options]\r\nB=late\r\n[Pictures]\r\nP=x\r\n";
+    const auto writeAll = [this] {
+        ini.IniRegister("Options", path);
+        EXPECT_TRUE(ini.IniPutString("A", "2"));
+        EXPECT_TRUE(ini.IniPutString("New", "n"));
+        EXPECT_TRUE(ini.IniPutString("B", "b"));
+        ini.IniRegister("Sounds", path);
+        EXPECT_TRUE(ini.IniPutString("S", "s"));
+        ini.IniRegister("Extra", path);
+        EXPECT_TRUE(ini.IniPutString("E", "1"));
+        ini.IniRegister("Options", path);
+        EXPECT_TRUE(ini.IniPutString("New", "n2"));
+        ini.IniRegister("Extra", path);
+        EXPECT_TRUE(ini.IniPutString("F", "2"));
+        ini.IniRegister("Pictures", path);
+        EXPECT_TRUE(ini.IniPutString("P", "x"));
+    };
+    Given(before);
+    writeAll();
+    const std::string oneByOne = Slurp(path);
+    EXPECT_EQ(oneByOne, "; top\r\n[Options]\r\nA=2\r\nA=dup\r\nNew=n2\r\nB=b\r\n\r\n"
+                        "[Sounds]\r\nS=s\r\n[options]\r\nB=late\r\n[Pictures]\r\nP=x\r\n"
+                        "[Extra]\r\nE=1\r\nF=2\r\n");
+
+    Given(before);
+    {
+        const IniFile::Batch batch(ini);
+        writeAll();
+        EXPECT_EQ(Slurp(path), before) << "nothing is written before the batch ends";
+        ini.IniRegister("Extra", path);
+        EXPECT_EQ(ini.IniGetString("F", ""), "2");
+        Given("[Extra]\r\nF=changed meanwhile\r\n");
+        EXPECT_EQ(ini.IniGetString("F", ""), "2") << "the file is read once";
+    }
+    EXPECT_EQ(Slurp(path), oneByOne);
+
+    // A batch that changes nothing leaves the file's bytes, line ends and all.
+    const std::string plain = "[Options]\nA=1\n";
+    Given(plain);
+    {
+        const IniFile::Batch batch(ini);
+        ini.IniRegister("Options", path);
+        EXPECT_TRUE(ini.IniPutString("A", "1"));
+    }
+    EXPECT_EQ(Slurp(path), plain);
+    EXPECT_EQ(dir.Names().size(), 1u);
+}
+
 TEST_F(IniFileTest, TextWithLineBreakIsRefusedAndFileKept) {
     const std::string before = "[Options]\r\nGameBoard=1\r\nNickname=Zed\r\n";
     Given(before);

@@ -26,6 +26,7 @@ private slots:
     void returnDialogAnswers();
     void exitSavesSettingsAndEndsTheLoop();
     void internetWithoutClientSaysSo();
+    void destroyedWindowWithTheFocusRunsNothingOfItsOwn();
 };
 
 void MainWindowTest::menuItems_data() {
@@ -359,6 +360,49 @@ void MainWindowTest::internetWithoutClientSaysSo() {
     fixture.window->mnuFileInternet->trigger();
     QCOMPARE(fixture.dialogs.Boxes.size(), size_t{1});
     QCOMPARE(fixture.dialogs.Boxes[0].Text, QStringLiteral("Internet play is not available yet."));
+}
+
+namespace {
+
+// Counts the events a widget gets from being placed or raised once `after` has gone.
+class LateEvents : public QObject {
+public:
+    LateEvents(QWidget* watched, QObject* after) {
+        watched->installEventFilter(this);
+        connect(after, &QObject::destroyed, this, [this] { gone_ = true; });
+    }
+    int Count() const { return count_; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (gone_ &&
+            (type == QEvent::ZOrderChange || type == QEvent::Move || type == QEvent::Resize)) {
+            ++count_;
+        }
+        return false;
+    }
+
+private:
+    bool gone_ = false;
+    int count_ = 0;
+};
+
+} // namespace
+
+// The window goes while its board holds the focus, as at the end of the program: the board's
+// focus loss comes after the window's own parts are gone and must reach none of its code.
+// Under ASan and UBSan the same happened as a use of the destroyed window in PlaceCursor.
+void MainWindowTest::destroyedWindowWithTheFocusRunsNothingOfItsOwn() {
+    WindowFixture f;
+    QApplication::setActiveWindow(f.window.get());
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    f.window->picDisplay->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(f.window->picDisplay->hasFocus());
+    // The animation's timer is a part of the window, gone when its destructor has run.
+    LateEvents late(f.window->shpCursor, &f.window->Animation().Timer1());
+    f.window.reset();
+    QCOMPARE(late.Count(), 0);
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -31,6 +31,7 @@ private slots:
     void windowTooSmallForLargePicturesGrows();
     void mainLoopPlaysClicksAndEndsWithTheWindow();
     void installedCopyKeepsItsFilesInThePerUserFolders();
+    void unreadableSettingsFileIsReportedOnceAndKept();
 };
 
 void StartUpTest::defaultsGiveTheImperialBoardToBlue() {
@@ -170,6 +171,24 @@ void StartUpTest::installedCopyKeepsItsFilesInThePerUserFolders() {
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("home/.config/dorvash/dorvash.ini"))));
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("home/.local/share/dorvash/servers.txt"))));
     QVERIFY(QDir(dir.filePath(QStringLiteral("prefix/bin"))).isEmpty());
+}
+
+// A settings "file" that is a folder cannot be read: the program says so once, starts with
+// the defaults and leaves it alone at Exit.
+void StartUpTest::unreadableSettingsFileIsReportedOnceAndKept() {
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("dorvash.ini")));
+    FakeDialogService dialogs;
+    LinkedServices services;
+    Program program(dialogs, folder.path().toStdString(), services);
+    program.StartUp();
+    QCOMPARE(dialogs.Boxes.size(), size_t{1});
+    QVERIFY(dialogs.Boxes[0].Text.contains(QStringLiteral("dorvash.ini")));
+    QVERIFY(dialogs.Boxes[0].Text.contains(QStringLiteral("default settings")));
+    QCOMPARE(program.Window().State().Pieces[1].X, ToFixed(4));
+    program.Window().close();
+    QCOMPARE(dialogs.Boxes.size(), size_t{1});
+    QVERIFY(QFileInfo(folder.filePath(QStringLiteral("dorvash.ini"))).isDir());
 }
 
 QTEST_MAIN(StartUpTest)

@@ -3,6 +3,7 @@
 #include "FakeDialogService.h"
 #include "app/LinkedServices.h"
 #include "app/StartUp.h"
+#include "storage/GameFile.h"
 #include "ui/MainWindow.h"
 
 #include <QApplication>
@@ -121,6 +122,44 @@ void BM_StartUpToShownWindow(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StartUpToShownWindow)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Load Game of a saved game at the readers' limit of 16 MiB: the new game's pieces and as
+// many one-byte history lines as fit (5.6 million), through the File menu command.
+void BM_LoadLargeSavedGame(benchmark::State& state) {
+    Window w;
+    const QString path = w.folder.filePath(QStringLiteral("large.dsg"));
+    w.game.GameFilePath = path.toStdString();
+    if (WriteGameFile(w.game)) {
+        state.SkipWithError("cannot write the saved game");
+        return;
+    }
+    {
+        std::ifstream in(path.toStdString(), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        std::string bytes = text.str();
+        // The history count is the last line; one-byte lines fill the file to 16 MiB.
+        bytes.resize(bytes.rfind(" 0 \r\n"));
+        const std::size_t lines = (16u * 1024 * 1024 - bytes.size() - 16) / 3;
+        bytes += " " + std::to_string(lines) + " \r\n";
+        for (std::size_t i = 0; i < lines; ++i) {
+            bytes += "x\r\n";
+        }
+        std::ofstream(path.toStdString(), std::ios::binary) << bytes;
+        state.counters["lines"] = double(lines);
+    }
+    for (auto _ : state) {
+        w.dialogs.FileAnswers.push_back(path);
+        w.window->mnuFileLoad->trigger();
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(w.game.History.size());
+        state.PauseTiming();
+        w.window->GameEngine().NewGame();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadLargeSavedGame)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 // CPU seconds (user + system) a process has used so far, from /proc/<pid>/stat.
 double CpuSeconds(pid_t pid) {

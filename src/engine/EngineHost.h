@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace dorvash {
 
@@ -52,6 +53,14 @@ public:
     // lstHistory: append a line and select it; clear the list.
     virtual void HistoryAdded(const std::string& line) = 0;
     virtual void HistoryCleared() = 0;
+    // The whole list at once (a loaded game, a move taken back): it is cleared and holds
+    // `lines`, the last one selected. A window shows millions of lines in one go this way.
+    virtual void HistoryReplaced(const std::vector<std::string>& lines) {
+        HistoryCleared();
+        for (const std::string& line : lines) {
+            HistoryAdded(line);
+        }
+    }
 
     virtual void SetCaption(const std::string& text) = 0;
 

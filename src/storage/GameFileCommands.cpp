@@ -89,12 +89,8 @@ bool GameFileCommands::LoadGame() {
     game.CurPlayer = saved.CurPlayer;
     game.Pieces = saved.Pieces;
     game.Jail = std::move(saved.Jail);
-    game.History.clear();
-    host.HistoryCleared();
-    for (std::string& line : saved.History) {
-        host.HistoryAdded(line);
-        game.History.push_back(std::move(line));
-    }
+    game.History = std::move(saved.History);
+    host.HistoryReplaced(game.History);
     host.DrawBoard();
     engine_.SetPlayer(game.CurPlayer);
     host.SetMessage("");

@@ -119,6 +119,18 @@ void frmMain::HistoryCleared() {
     ShowLastMove();
 }
 
+void frmMain::HistoryReplaced(const std::vector<std::string>& lines) {
+    HistoryCleared();
+    QStringList items;
+    items.reserve(qsizetype(lines.size()));
+    for (const std::string& line : lines) {
+        items.append(Qs(line));
+    }
+    lstHistory->addItems(items);
+    lstHistory->setCurrentRow(lstHistory->count() - 1);
+    ShowLastMove();
+}
+
 void frmMain::SetCaption(const std::string& text) {
     setWindowTitle(Qs(text));
 }

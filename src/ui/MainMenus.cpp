@@ -27,18 +27,21 @@ void frmMain::CreateMenus() {
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
     mnuFileNew = Item(mnuFile, "mnuFileNew", QStringLiteral("&New Game"), Qt::CTRL | Qt::Key_N);
     mnuFileLoad = Item(mnuFile, "mnuFileLoad", QStringLiteral("&Load Game"), Qt::CTRL | Qt::Key_L);
+    // The shortcut every other program opens a file with, beside the first program's.
+    mnuFileLoad->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_L), QKeySequence::Open});
     mnuFileSave = Item(mnuFile, "mnuFileSave", QStringLiteral("&Save Game"), Qt::CTRL | Qt::Key_S);
     mnuFileSaveAs = Item(mnuFile, "mnuFileSaveAs", QStringLiteral("Save Game &As"));
     Separator(mnuFile, "mnuFileSpacer1");
     mnuFileInternet = Item(mnuFile, "mnuFileInternet", QStringLiteral("Connect to &Internet"),
                            Qt::CTRL | Qt::Key_I);
     Separator(mnuFile, "mnuFileSpacer2");
-    mnuFileExit = Item(mnuFile, "mnuFileExit", QStringLiteral("E&xit"));
+    mnuFileExit = Item(mnuFile, "mnuFileExit", QStringLiteral("E&xit"), Qt::CTRL | Qt::Key_Q);
 
     mnuOptions = menuBar()->addMenu(QStringLiteral("&Options"));
     mnuOptions->setObjectName(QStringLiteral("mnuOptions"));
     mnuOptionsImperial = Item(mnuOptions, "mnuOptionsImperial", QStringLiteral("&Imperial Board"));
-    mnuOptionsOmbrel = Item(mnuOptions, "mnuOptionsOmbrel", QStringLiteral("&Ombrel Crown Board"));
+    // "&Options..." keeps the O.
+    mnuOptionsOmbrel = Item(mnuOptions, "mnuOptionsOmbrel", QStringLiteral("O&mbrel Crown Board"));
     Separator(mnuOptions, "mnuOptionsSpacer1");
     mnuSetColors = Item(mnuOptions, "mnuSetColors", QStringLiteral("&Options..."));
     for (QAction* board : {mnuOptionsImperial, mnuOptionsOmbrel}) {

@@ -175,6 +175,8 @@ void frmMain::CreateControls() {
     lstHistory = new QListWidget(central);
     lstHistory->setObjectName(QStringLiteral("lstHistory"));
     lstHistory->setAccessibleName(QStringLiteral("Move history"));
+    // One text line per entry: the list lays out millions of them without measuring each.
+    lstHistory->setUniformItemSizes(true);
     QFont listFont = lstHistory->font();
     listFont.setPointSizeF(kWindowFontPoints);
     lstHistory->setFont(listFont);

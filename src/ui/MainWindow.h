@@ -105,6 +105,7 @@ public:
     int16 AskReturnChoice(int16 side) override;
     void HistoryAdded(const std::string& line) override;
     void HistoryCleared() override;
+    void HistoryReplaced(const std::vector<std::string>& lines) override;
     void SetCaption(const std::string& text) override;
     void SendGameData(const std::string& data) override;
     void SendBoard() override;

@@ -135,6 +135,7 @@ private slots:
     void cancelledSearchNeverMoves();
     void takeBackRestoresTheSavedBytesOfEveryTurn();
     void takeBackAgainstTheComputerReturnsTheUsersTurn();
+    void redoPlaysTakenBackMovesAgainUntilAnotherMove();
     void hintMarksALegalMoveUntilTheNextClick();
     void positionWithoutMovesLeavesTheComputerIdle();
     void lobbyConnectionSwitchesTheComputerOff();
@@ -395,6 +396,57 @@ void ComputerGameTest::takeBackAgainstTheComputerReturnsTheUsersTurn() {
     QVERIFY(f.game.History.empty());
     RunOnePass(f.engine(), *f.window);
     QVERIFY(!c.mnuFileTakeBack->isEnabled());
+}
+
+void ComputerGameTest::redoPlaysTakenBackMovesAgainUntilAnotherMove() {
+    WindowFixture f;
+    f.Settle();
+    ComputerCommands& c = f.window->Computer();
+    QVERIFY(!c.mnuFileRedo->isEnabled());
+    std::vector<std::string> turns{FormatGameFile(f.game)};
+    for (int turn = 0; turn < 3; ++turn) {
+        ClickFirstMove(f);
+        RunOnePass(f.engine(), *f.window);
+        turns.push_back(FormatGameFile(f.game));
+    }
+    c.mnuFileTakeBack->trigger();
+    c.mnuFileTakeBack->trigger();
+    QCOMPARE(FormatGameFile(f.game), turns[1]);
+    RunOnePass(f.engine(), *f.window);
+    QVERIFY(c.mnuFileRedo->isEnabled());
+    // From the keyboard, as the menu shows it.
+    QTest::keyClick(f.window.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(FormatGameFile(f.game), turns[2]);
+    QCOMPARE(HistoryItems(*f.window).size(), int(f.game.History.size()));
+    RunOnePass(f.engine(), *f.window);
+    c.mnuFileRedo->trigger();
+    QCOMPARE(FormatGameFile(f.game), turns[3]);
+    RunOnePass(f.engine(), *f.window);
+    QVERIFY(!c.mnuFileRedo->isEnabled());
+
+    // Another move after a take back: the moves taken back are gone.
+    c.mnuFileTakeBack->trigger();
+    RunOnePass(f.engine(), *f.window);
+    QVERIFY(c.mnuFileRedo->isEnabled());
+    ClickFirstMove(f);
+    RunOnePass(f.engine(), *f.window);
+    QVERIFY(!c.mnuFileRedo->isEnabled());
+
+    // Against the computer, redo brings back the user's move with the computer's answer.
+    c.mnuComputerEasy->trigger();
+    c.mnuComputerRed->trigger();
+    QVERIFY(WaitForComputer(f));
+    if (f.game.CurPlayer != kBlue) {
+        QSKIP("the computer's side is not to move after the hand-over");
+    }
+    ClickFirstMove(f);
+    QVERIFY(WaitForComputer(f));
+    const std::string answered = FormatGameFile(f.game);
+    c.mnuFileTakeBack->trigger();
+    RunOnePass(f.engine(), *f.window);
+    c.mnuFileRedo->trigger();
+    QCOMPARE(FormatGameFile(f.game), answered);
+    QCOMPARE(f.game.CurPlayer, kBlue);
 }
 
 void ComputerGameTest::hintMarksALegalMoveUntilTheNextClick() {

@@ -5,6 +5,7 @@
 #include "ui/HelpWindow.h"
 #include "ui/ReturnDialog.h"
 
+#include <QMap>
 #include <QMenuBar>
 
 using namespace dorvash;
@@ -16,6 +17,7 @@ private slots:
     void menuItems_data();
     void menuItems();
     void menusInOrder();
+    void accessKeysDifferWithinEveryMenu();
     void boardVariantMarksAndNextGame();
     void historyListHiddenKeepsCollecting();
     void helpWindowShowsEveryPage();
@@ -50,18 +52,21 @@ void MainWindowTest::menuItems_data() {
     QTest::newRow("take back") << "mnuFileTakeBack"
                                << "&File"
                                << "&Take Back Move" << QKeySequence("Ctrl+Z");
+    QTest::newRow("redo") << "mnuFileRedo"
+                          << "&File"
+                          << "&Redo Move" << QKeySequence("Ctrl+Shift+Z");
     QTest::newRow("internet") << "mnuFileInternet"
                               << "&File"
                               << "Connect to &Internet" << QKeySequence("Ctrl+I");
     QTest::newRow("exit") << "mnuFileExit"
                           << "&File"
-                          << "E&xit" << none;
+                          << "E&xit" << QKeySequence("Ctrl+Q");
     QTest::newRow("imperial") << "mnuOptionsImperial"
                               << "&Options"
                               << "&Imperial Board" << none;
     QTest::newRow("ombrel") << "mnuOptionsOmbrel"
                             << "&Options"
-                            << "&Ombrel Crown Board" << none;
+                            << "O&mbrel Crown Board" << none;
     QTest::newRow("options") << "mnuSetColors"
                              << "&Options"
                              << "&Options..." << none;
@@ -76,7 +81,7 @@ void MainWindowTest::menuItems_data() {
                            << "Show &ZOC All" << none;
     QTest::newRow("hint") << "mnuHelpHint"
                           << "&Help"
-                          << "&Hint" << QKeySequence("Ctrl+H");
+                          << "Hi&nt" << QKeySequence("Ctrl+H");
     QTest::newRow("about") << "mnuHelpAbout"
                            << "&Help"
                            << "&About Dorvash" << none;
@@ -92,6 +97,9 @@ void MainWindowTest::menuItems() {
     QVERIFY2(action != nullptr, qPrintable(name));
     QCOMPARE(action->text(), caption);
     QCOMPARE(action->shortcut(), shortcut);
+    if (name == "mnuFileLoad") {
+        QVERIFY(action->shortcuts().contains(QKeySequence::Open));
+    }
     bool inMenu = false;
     for (QAction* top : fixture.window->menuBar()->actions()) {
         if (top->text() == menu) {
@@ -116,13 +124,14 @@ void MainWindowTest::menusInOrder() {
                                 "&Save Game",
                                 "Save Game &As",
                                 "&Take Back Move",
+                                "&Redo Move",
                                 "-",
                                 "Connect to &Internet",
                                 "-",
                                 "E&xit",
                                 "&Options",
                                 "&Imperial Board",
-                                "&Ombrel Crown Board",
+                                "O&mbrel Crown Board",
                                 "-",
                                 "&Options...",
                                 "&Computer",
@@ -131,10 +140,36 @@ void MainWindowTest::menusInOrder() {
                                 "-",
                                 "&Show ZOC",
                                 "Show &ZOC All",
-                                "&Hint",
+                                "Hi&nt",
                                 "-",
                                 "&About Dorvash"}));
     QCOMPARE(fixture.window->windowTitle(), QStringLiteral("Dorvash"));
+}
+
+// Alt and a letter, or the letter in an open menu, must reach one command only.
+void MainWindowTest::accessKeysDifferWithinEveryMenu() {
+    WindowFixture fixture;
+    const auto accessKey = [](const QString& text) {
+        const int at = text.indexOf(QLatin1Char('&'));
+        return at >= 0 && at + 1 < text.size() ? text.at(at + 1).toLower() : QChar();
+    };
+    QList<QList<QAction*>> menus{fixture.window->menuBar()->actions()};
+    for (QMenu* menu : fixture.window->findChildren<QMenu*>()) {
+        menus << menu->actions();
+    }
+    for (const QList<QAction*>& actions : menus) {
+        QMap<QChar, QString> seen;
+        for (QAction* action : actions) {
+            if (action->isSeparator()) {
+                continue;
+            }
+            const QChar key = accessKey(action->text());
+            QVERIFY2(!key.isNull(), qPrintable(action->text() + " has no access key"));
+            QVERIFY2(!seen.contains(key),
+                     qPrintable(action->text() + " and " + seen.value(key) + " share a key"));
+            seen.insert(key, action->text());
+        }
+    }
 }
 
 void MainWindowTest::boardVariantMarksAndNextGame() {

@@ -73,8 +73,11 @@ void ComputerCommands::CreateMenus() {
 
     mnuFileTakeBack = ItemBefore(window_.mnuFile, "mnuFileSpacer1", "mnuFileTakeBack",
                                  QStringLiteral("&Take Back Move"), Qt::CTRL | Qt::Key_Z);
+    mnuFileRedo = ItemBefore(window_.mnuFile, "mnuFileSpacer1", "mnuFileRedo",
+                             QStringLiteral("&Redo Move"), Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    // "&Help on Dorvash" has the H.
     mnuHelpHint = ItemBefore(window_.mnuHelp, "mnuHelpSpacer2", "mnuHelpHint",
-                             QStringLiteral("&Hint"), Qt::CTRL | Qt::Key_H);
+                             QStringLiteral("Hi&nt"), Qt::CTRL | Qt::Key_H);
 
     connect(mnuComputerBlue, &QAction::triggered, this, [this] { SideChosen(kBlue); });
     connect(mnuComputerRed, &QAction::triggered, this, [this] { SideChosen(kRed); });
@@ -83,6 +86,7 @@ void ComputerCommands::CreateMenus() {
     connect(mnuComputerMedium, &QAction::triggered, this, [this] { LevelChosen(2); });
     connect(mnuComputerHard, &QAction::triggered, this, [this] { LevelChosen(3); });
     connect(mnuFileTakeBack, &QAction::triggered, this, &ComputerCommands::TakeBackMove);
+    connect(mnuFileRedo, &QAction::triggered, this, &ComputerCommands::RedoMove);
     connect(mnuHelpHint, &QAction::triggered, this, &ComputerCommands::ShowHint);
     connect(mnuOptionsComputer, &QMenu::aboutToShow, this, &ComputerCommands::ShowSideChecks);
     ShowSideChecks();
@@ -129,6 +133,16 @@ void ComputerCommands::TakeBackMove() {
     UpdateCommands();
 }
 
+void ComputerCommands::RedoMove() {
+    if (window_.State().Animating) {
+        return;
+    }
+    player_.Cancel();
+    HideHint();
+    snapshots_.Redo(window_.GameEngine());
+    UpdateCommands();
+}
+
 void ComputerCommands::ShowHint() {
     HideHint();
     player_.RequestHint([this](const ai::Move& move) {
@@ -164,6 +178,7 @@ void ComputerCommands::AfterPass() {
 void ComputerCommands::SetSliding(bool sliding) {
     if (sliding) {
         mnuFileTakeBack->setEnabled(false);
+        mnuFileRedo->setEnabled(false);
         mnuHelpHint->setEnabled(false);
     } else {
         UpdateCommands();
@@ -174,6 +189,7 @@ void ComputerCommands::UpdateCommands() {
     const Game& game = window_.State();
     mnuOptionsComputer->setEnabled(!game.Connected);
     mnuFileTakeBack->setEnabled(snapshots_.CanTakeBack(game));
+    mnuFileRedo->setEnabled(snapshots_.CanRedo(game));
     mnuHelpHint->setEnabled(!game.IsNetworkGame() && !game.Animating && !player_.Thinking() &&
                             game.GameState == kStatePickPiece && !game.RemoteToMove());
 }

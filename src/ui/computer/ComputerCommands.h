@@ -1,6 +1,7 @@
 #pragma once
 // The main window's commands for playing the computer: the Options menu's "&Computer"
-// submenu (the side it plays, its level), "&Take Back Move" in the File menu and "&Hint" in
+// submenu (the side it plays, its level), "&Take Back Move" and "&Redo Move" in the File menu
+// and "Hi&nt" in
 // the Help menu, with the outlines that show a hint on the board.
 
 #include "display/PictureBox.h"
@@ -38,6 +39,7 @@ public:
     QAction* mnuComputerMedium;
     QAction* mnuComputerHard;
     QAction* mnuFileTakeBack;
+    QAction* mnuFileRedo;
     QAction* mnuHelpHint;
     // The hint's pick and place squares.
     SelectionOutline* shpHintPick;
@@ -48,6 +50,7 @@ private:
     void SideChosen(int16 side);
     void LevelChosen(int16 level);
     void TakeBackMove();
+    void RedoMove();
     void ShowHint();
     void HideHint();
     void UpdateCommands();

@@ -26,6 +26,8 @@ void TurnSnapshots::Observe(const Game& game, const std::string& message) {
             snapshots_.clear();
         }
     }
+    // A move of its own: what was taken back can no longer be played again.
+    redo_.clear();
     snapshots_.push_back({game, message});
     snapshots_.back().State.GameState = kStatePickPiece;
 }
@@ -54,8 +56,40 @@ bool TurnSnapshots::TakeBack(Engine& engine) {
     if (target < 0) {
         return false;
     }
+    redo_.insert(redo_.begin(), snapshots_.begin() + target + 1, snapshots_.end());
     snapshots_.resize(static_cast<std::size_t>(target) + 1);
-    const Snapshot& s = snapshots_.back();
+    Restore(engine, snapshots_.back());
+    return true;
+}
+
+int TurnSnapshots::RedoTarget(const Game& game) const {
+    for (std::size_t i = 0; i < redo_.size(); ++i) {
+        if (game.ComputerSide == 0 || redo_[i].State.CurPlayer != game.ComputerSide) {
+            return static_cast<int>(i);
+        }
+    }
+    // The computer's turn is all there is: it plays that one itself.
+    return redo_.empty() ? -1 : static_cast<int>(redo_.size()) - 1;
+}
+
+bool TurnSnapshots::CanRedo(const Game& game) const {
+    return !game.IsNetworkGame() && !game.Animating && !redo_.empty() && !snapshots_.empty() &&
+           SamePosition(snapshots_.back().State, game);
+}
+
+bool TurnSnapshots::Redo(Engine& engine) {
+    if (!CanRedo(engine.State())) {
+        return false;
+    }
+    const auto end = redo_.begin() + RedoTarget(engine.State()) + 1;
+    snapshots_.insert(snapshots_.end(), redo_.begin(), end);
+    redo_.erase(redo_.begin(), end);
+    Restore(engine, snapshots_.back());
+    return true;
+}
+
+void TurnSnapshots::Restore(Engine& engine, const Snapshot& s) {
+    Game& game = engine.State();
     Game restored = s.State;
     restored.LocalIsBlue = game.LocalIsBlue;
     restored.Connected = game.Connected;
@@ -74,14 +108,10 @@ bool TurnSnapshots::TakeBack(Engine& engine) {
     game = std::move(restored);
 
     EngineHost& host = engine.Host();
-    host.HistoryCleared();
-    for (const std::string& line : game.History) {
-        host.HistoryAdded(line);
-    }
+    host.HistoryReplaced(game.History);
     host.DrawBoard();
     engine.SetPlayer(game.CurPlayer);
     host.SetMessage(s.Message);
-    return true;
 }
 
 } // namespace dorvash

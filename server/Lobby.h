@@ -67,6 +67,14 @@
 // From alive on, a connection that brings nothing for SILENT ms counts as dropped on both
 // ends, and the server holds the seat as for any drop. A ping read on its own goes no further
 // than the socket. Programs without version 2 are never pinged nor dropped for silence.
+//   SEP leave(NAME,TOKEN) in place of      SEP end(OPPONENT,NAME,TEXT) the game is over and
+//          resume, after a drop: the seat    TEXT says why, written in place of the
+//          is given up, the opponent gets    program's own line: the seat did not come back
+//          end(OPPONENT,NAME) as after a
+//          Break; a program that only came
+//          to say so sends no nick after it
+// When a seat's wait is over, a version 2 opponent gets end(OPPONENT,NAME,TEXT) in place of
+// the sys line and end(OPPONENT,NAME).
 //
 // Status of a user: in the lobby -> inviting (invite sent) -> playing (accepted) -> in the
 // lobby (end, or the opponent left).
@@ -181,6 +189,8 @@ private:
     void HandleKeep(User& user, std::string_view arguments);
     void HandleResume(User& user, std::string_view arguments);
     void HandleDigest(User& user, std::string_view arguments);
+    // A program that dropped gives its seat up (LobbyLeaving.cpp).
+    void HandleLeave(User& user, std::string_view arguments);
     // Version 2's keep-alive, once both have answered it (LobbyLiveness.cpp).
     void StartKeepAlive(User& user);
     void KeepGame(User& inviter, User& invited);

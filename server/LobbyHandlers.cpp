@@ -55,6 +55,7 @@ bool Lobby::HandleCommand(User& user, const std::string& name, std::string_view 
         {"keep", &Lobby::HandleKeep},
         {"resume", &Lobby::HandleResume},
         {"digest", &Lobby::HandleDigest},
+        {"leave", &Lobby::HandleLeave},
     };
     const auto handler = handlers.find(name);
     if (handler == handlers.end()) {
@@ -62,7 +63,7 @@ bool Lobby::HandleCommand(User& user, const std::string& name, std::string_view 
     }
     // Before a name, only the greeting's own commands count.
     if (!user.Named() && name != "clientver" && name != "nick" && name != "keep" &&
-        name != "resume") {
+        name != "resume" && name != "leave") {
         return true;
     }
     if (!user.Commands.TryTake(now_())) {

@@ -221,8 +221,15 @@ void Lobby::Expire() {
                        " did not come back");
         }
         if (opponent != nullptr && !opponent->Seat.Absent) {
-            Send(*opponent, "sys", nick + " did not come back; the game is over.");
-            Send(*opponent, "end", opponent->Nick + "," + nick);
+            const std::string over = nick + " did not come back; the game is over.";
+            if (opponent->Seat.Keeps >= 2) {
+                // One line: the end carries it, in place of the Break line the program
+                // would write.
+                Send(*opponent, "end", opponent->Nick + "," + nick + "," + over);
+            } else {
+                Send(*opponent, "sys", over);
+                Send(*opponent, "end", opponent->Nick + "," + nick);
+            }
             SetStatus(*opponent, UserStatus::InLobby);
             AnnounceFlag(*opponent);
         } else if (opponent != nullptr) {

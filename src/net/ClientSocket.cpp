@@ -4,20 +4,25 @@
 #include "net/protocol/KeptGames.h"
 #include "net/protocol/TcpTimeouts.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace dorvash {
 
 ClientSocket::ClientSocket(QObject* parent) : QObject(parent) {
-    // Errors are handled after the socket has finished its own work: the handler may show a
-    // modal box.
-    connect(&socket_, &QAbstractSocket::errorOccurred, this, &ClientSocket::OnError,
-            Qt::QueuedConnection);
-    connect(&socket_, &QAbstractSocket::connected, this, [this] {
+    // The connector reports from the event loop, never inside Connect: the handlers may
+    // show a modal box.
+    connect(&connector_, &TcpConnector::Connected, this, &ClientSocket::OnConnected);
+    connect(&connector_, &TcpConnector::Failed, this, [this](const QString& reason) {
         connecting_ = false;
-        // Moves are a few bytes each and latency is what the players feel.
-        socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        emit ConnectFinished(true);
+        connectError_ = reason.toStdString();
+        emit ConnectFinished(false);
+    });
+    connect(&connector_, &TcpConnector::HostNotFound, this, [this](const QString& reason) {
+        connecting_ = false;
+        connectError_ = reason.toStdString();
+        emit HostNotFound(connectError_);
     });
     connect(&socket_, &QIODevice::readyRead, this, &ClientSocket::OnReadyRead);
     connect(&socket_, &QAbstractSocket::disconnected, this, &ClientSocket::OnDisconnected,
@@ -32,14 +37,32 @@ std::string ClientSocket::Connect() {
     connecting_ = true;
     StopKeepAlive();
     silence_.clear();
+    connectError_.clear();
     socket_.abort();
-    socket_.connectToHost(QString::fromLatin1(RemoteHost), RemotePort);
-    if (socket_.state() == QAbstractSocket::UnconnectedState &&
-        socket_.error() != QAbstractSocket::ConnectionRefusedError) {
-        connecting_ = false;
-        return socket_.errorString().toStdString();
-    }
+    // Starting again drops the attempt under way: never two at once.
+    connector_.Start(QString::fromLatin1(RemoteHost), RemotePort);
     return {};
+}
+
+void ClientSocket::OnConnected(qintptr descriptor) {
+    connecting_ = false;
+    if (!socket_.setSocketDescriptor(descriptor)) {
+        ::close(static_cast<int>(descriptor));
+        connectError_ = socket_.errorString().toStdString();
+        emit ConnectFinished(false);
+        return;
+    }
+    // Moves are a few bytes each and latency is what the players feel.
+    socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    emit ConnectFinished(true);
+}
+
+std::string ClientSocket::ErrorText() const {
+    if (!silence_.empty()) {
+        return silence_;
+    }
+    return connecting_ || !connectError_.empty() ? connectError_
+                                                 : socket_.errorString().toStdString();
 }
 
 void ClientSocket::SendText(const std::string& text) {
@@ -61,7 +84,19 @@ void ClientSocket::Close() {
     closing_ = true;
     connecting_ = false;
     StopKeepAlive();
+    connector_.Stop();
     socket_.abort();
+}
+
+void ClientSocket::CloseAfterSending() {
+    closing_ = true;
+    connecting_ = false;
+    StopKeepAlive();
+    connector_.Stop();
+    socket_.flush();
+    // Unread bytes would turn the close into a reset, which may overtake what was sent.
+    socket_.readAll();
+    socket_.disconnectFromHost();
 }
 
 void ClientSocket::KeepAlive(std::chrono::milliseconds ping, std::chrono::milliseconds silent) {
@@ -106,20 +141,6 @@ void ClientSocket::CheckSilence() {
         SendCommand(kPingCommand);
     }
     WatchSilence();
-}
-
-void ClientSocket::OnError(QAbstractSocket::SocketError error) {
-    if (closing_ || !connecting_) {
-        return;
-    }
-    connecting_ = false;
-    // Qt looks host names up in the background; a name that resolves to nothing is the
-    // failure of the connect call itself, not of a connection attempt.
-    if (error == QAbstractSocket::HostNotFoundError) {
-        emit HostNotFound(socket_.errorString().toStdString());
-        return;
-    }
-    emit ConnectFinished(false);
 }
 
 void ClientSocket::OnReadyRead() {

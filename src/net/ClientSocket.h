@@ -2,6 +2,7 @@
 // The client's one connection to a lobby server: an asynchronous TCP socket that reports
 // "connect finished", "data arrived" and "closed by the peer", and sends single-byte text.
 
+#include "net/TcpConnector.h"
 #include "net/protocol/CommandSink.h"
 
 #include <QElapsedTimer>
@@ -35,11 +36,13 @@ public:
     void KeepAlive(std::chrono::milliseconds ping, std::chrono::milliseconds silent) override;
     // Drops the connection without reporting it as closed by the peer.
     void Close();
+    // Like Close, but what was sent still reaches the server: the connection ends in
+    // order rather than with a reset.
+    void CloseAfterSending();
 
-    // The socket's own description of its last error, or why the keep-alive dropped it.
-    std::string ErrorText() const {
-        return silence_.empty() ? socket_.errorString().toStdString() : silence_;
-    }
+    // Why the keep-alive dropped the connection, why the last attempt failed, or the
+    // socket's own description of its last error.
+    std::string ErrorText() const;
 
     bool IsConnected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
 
@@ -53,7 +56,7 @@ signals:
     void ClosedByPeer();
 
 private:
-    void OnError(QAbstractSocket::SocketError error);
+    void OnConnected(qintptr descriptor);
     void OnReadyRead();
     void OnDisconnected();
     void StopKeepAlive();
@@ -62,6 +65,9 @@ private:
     void CheckSilence();
 
     QTcpSocket socket_;
+    // Makes the connection that socket_ then carries: one connect call per attempt.
+    TcpConnector connector_;
+    std::string connectError_;
     // The keep-alive; off while pingMs_ is 0. Times in milliseconds of clock_.
     QTimer liveness_;
     QElapsedTimer clock_;

@@ -3,14 +3,22 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace dorvash {
 
-ReconnectSchedule::ReconnectSchedule(QObject* parent) : QObject(parent) {
-    tick_.setInterval(1000);
+ReconnectSchedule::ReconnectSchedule(QObject* parent, std::function<double()> random)
+    : QObject(parent), random_(std::move(random)) {
+    if (!random_) {
+        random_ = [] { return QRandomGenerator::global()->generateDouble(); };
+    }
+    tick_.setSingleShot(true);
+    // A coarse timer may fire a little early and show the last second twice.
+    tick_.setTimerType(Qt::PreciseTimer);
     connect(&tick_, &QTimer::timeout, this, &ReconnectSchedule::Tick);
 }
 
@@ -18,14 +26,16 @@ int ReconnectSchedule::DelayBefore(int attempt) {
     return attempt >= 4 ? 15 : 1 << std::max(attempt, 0);
 }
 
+qint64 ReconnectSchedule::WaitBefore(int attempt, double random) {
+    return std::llround(DelayBefore(attempt) * 1000 * (0.5 + std::clamp(random, 0.0, 1.0)));
+}
+
 void ReconnectSchedule::Start(int seconds) {
     active_ = true;
     attempt_ = 0;
     waitMs_ = static_cast<qint64>(std::max(seconds, 0)) * 1000;
     since_.start();
-    left_ = DelayBefore(0);
-    emit Countdown(left_);
-    tick_.start();
+    Wait();
 }
 
 void ReconnectSchedule::TryFailed() {
@@ -33,14 +43,18 @@ void ReconnectSchedule::TryFailed() {
         return;
     }
     ++attempt_;
-    left_ = DelayBefore(attempt_);
-    if (since_.elapsed() + left_ * 1000 > waitMs_) {
+    Wait();
+}
+
+void ReconnectSchedule::Wait() {
+    tryAtMs_ = since_.elapsed() + WaitBefore(attempt_, random_());
+    // A try is worth making only while the seat still waits.
+    if (attempt_ > 0 && tryAtMs_ > waitMs_) {
         Stop();
         emit GaveUp();
         return;
     }
-    emit Countdown(left_);
-    tick_.start();
+    Tick();
 }
 
 void ReconnectSchedule::Stop() {
@@ -49,12 +63,14 @@ void ReconnectSchedule::Stop() {
 }
 
 void ReconnectSchedule::Tick() {
-    if (--left_ > 0) {
-        emit Countdown(left_);
+    const qint64 left = tryAtMs_ - since_.elapsed();
+    if (left <= 0) {
+        emit TryNow();
         return;
     }
-    tick_.stop();
-    emit TryNow();
+    const qint64 seconds = (left + 999) / 1000;
+    emit Countdown(static_cast<int>(seconds));
+    tick_.start(static_cast<int>(left - (seconds - 1) * 1000));
 }
 
 ReconnectBar::ReconnectBar(QWidget* parent) : QObject(parent) {

@@ -124,6 +124,11 @@ void frmClient::ConnectToServer() {
         env_.State.Connected = false;
         return;
     }
+    // A seat given up at this server is given up by this connection's greeting; another
+    // server never held it.
+    const std::string leave = host == AsyncSocket1.RemoteHost ? env_.Lobby.LeaveToken : "";
+    StopTelling();
+    env_.Lobby.LeaveToken = leave;
     conversation_.ConnectionStarted();
     AsyncSocket1.RemoteHost = host;
     AsyncSocket1.RemotePort = env_.ServerPort;
@@ -135,6 +140,12 @@ void frmClient::AsyncSocket1_Read(const std::string& text) {
         return;
     }
     conversation_.ProcessServerData(text);
+    if (telling_ && env_.Lobby.PrevUpdate) {
+        // The greeting has been answered with leave: the server knows.
+        AsyncSocket1.CloseAfterSending();
+        telling_ = false;
+        reconnect_.Stop();
+    }
 }
 
 void frmClient::LoadClientPosition() {
@@ -429,9 +440,11 @@ void frmClient::closeEvent(QCloseEvent* event) {
     if (!closed_) {
         closed_ = true;
         SaveClientPosition();
+        StopTelling();
         reconnect_.Stop();
         conversation_.WindowClosing();
-        AsyncSocket1.Close();
+        // What WindowClosing sent reaches the server before the connection ends.
+        AsyncSocket1.CloseAfterSending();
     }
     // The server may leave while a question is open; the question returns into this window,
     // so it goes only when the last one has been answered.

@@ -178,6 +178,10 @@ private:
     void TryAgainNow();
     // The seat is given up (the wait is over, or Cancel): the window stays, dead.
     void EndReconnecting();
+    // After Cancel: tries on in the background, only to tell the server the seat is given
+    // up, until it is told or the seat's wait is over.
+    void TellLeaving();
+    void StopTelling();
     void SetDead(bool dead);
 
     // Runs a modal question; see closeEvent.
@@ -193,6 +197,8 @@ private:
     bool privateMode_ = false;
     bool closed_ = false;
     bool dead_ = false;
+    // The schedule's tries only tell the server that the seat is given up.
+    bool telling_ = false;
     ReconnectSchedule reconnect_;
     // Modal questions open on this window.
     int modalDepth_ = 0;

@@ -23,16 +23,43 @@ void frmClient::CreateReconnect() {
     statusBar()->setSizeGripEnabled(false);
     statusBar()->hide();
     connect(&reconnect_, &ReconnectSchedule::Countdown, this, [this](int seconds) {
-        ShowReconnectBar(true);
-        Reconnecting->Show(seconds);
+        if (!telling_) {
+            ShowReconnectBar(true);
+            Reconnecting->Show(seconds);
+        }
     });
     connect(&reconnect_, &ReconnectSchedule::TryNow, this, &frmClient::TryAgainNow);
-    connect(&reconnect_, &ReconnectSchedule::GaveUp, this, &frmClient::EndReconnecting);
-    connect(Reconnecting, &ReconnectBar::Cancelled, this, [this] {
-        reconnect_.Stop();
-        AsyncSocket1.Close();
+    connect(&reconnect_, &ReconnectSchedule::GaveUp, this, [this] {
+        if (telling_) {
+            StopTelling(); // the server has ended the game itself by now
+            return;
+        }
         EndReconnecting();
     });
+    connect(Reconnecting, &ReconnectBar::Cancelled, this, [this] {
+        AsyncSocket1.Close();
+        EndReconnecting();
+        if (!env_.Lobby.LeaveToken.empty()) {
+            TellLeaving();
+        } else {
+            reconnect_.Stop();
+        }
+    });
+}
+
+void frmClient::TellLeaving() {
+    telling_ = true;
+    // The schedule goes on with the seat's wait; the first try is now.
+    TryAgainNow();
+}
+
+void frmClient::StopTelling() {
+    if (telling_) {
+        telling_ = false;
+        reconnect_.Stop();
+        AsyncSocket1.Close();
+        env_.Lobby.LeaveToken.clear();
+    }
 }
 
 void frmClient::ShowReconnectBar(bool shown) {
@@ -87,6 +114,10 @@ void frmClient::AsyncSocket1_Close() {
     if (closed_) {
         return;
     }
+    if (telling_) {
+        reconnect_.TryFailed(); // closed before the server was told
+        return;
+    }
     const std::string reason = AsyncSocket1.ErrorText();
     if (conversation_.ConnectionLost()) {
         if (reconnect_.Active()) {
@@ -114,7 +145,7 @@ void frmClient::SeatResumed(bool) {
 }
 
 void frmClient::TryAgainNow() {
-    conversation_.Reconnecting();
+    conversation_.Reconnecting(telling_);
     const std::string failure = AsyncSocket1.Connect();
     if (!failure.empty()) {
         reconnect_.TryFailed();
@@ -134,6 +165,10 @@ void frmClient::Reconnect() {
     if (!dead_ || AsyncSocket1.RemoteHost.empty()) {
         return;
     }
+    // A seat not yet given up at the server is given up by this connection's greeting.
+    const std::string leave = env_.Lobby.LeaveToken;
+    StopTelling();
+    env_.Lobby.LeaveToken = leave;
     conversation_.ConnectionStarted();
     conversation_.Reconnecting();
     StartConnecting();

@@ -47,10 +47,10 @@ class KeptGameTest : public LobbyTest {
 protected:
     std::vector<std::string> ServerOptions() const override { return {"--resume-seconds", "2"}; }
 
-    std::unique_ptr<TestClient> JoinKeeping(const std::string& nick) {
+    std::unique_ptr<TestClient> JoinKeeping(const std::string& nick, int version = kKeepVersion) {
         auto client = std::make_unique<TestClient>(server_->Port());
         EXPECT_TRUE(client->Expect(Cmd("update(2.6.4)")));
-        EXPECT_EQ(client->JoinKeeping(nick), nick);
+        EXPECT_EQ(client->JoinKeeping(nick, {}, version), nick);
         EXPECT_TRUE(client->Expect(Cmd("addnick(" + nick + ",0)")));
         return client;
     }
@@ -82,8 +82,8 @@ protected:
     }
 
     // Ann (Blue) and Bob, both with the extension, in a kept game.
-    void StartKeptGame() {
-        ann_ = JoinKeeping("Ann");
+    void StartKeptGame(int annVersion = kKeepVersion) {
+        ann_ = JoinKeeping("Ann", annVersion);
         bob_ = JoinKeeping("Bob");
         std::tie(annToken_, bobToken_) = PairKeeping(*ann_, *bob_);
         ASSERT_EQ(annToken_.size(), 32u);
@@ -333,13 +333,25 @@ TEST_F(KeptGameTest, FailedResumeNamesNobody) {
     EXPECT_EQ(seen.find("removenick("), std::string::npos) << seen;
 }
 
+// A version 1 program writes the sys line and then its own Break line.
+TEST_F(KeptGameTest, WaitRunsOutForAVersion1ProgramWithTheSysLineAndTheEnd) {
+    StartKeptGame(1);
+    bob_.reset();
+    ASSERT_TRUE(ann_->Expect(Cmd("sys(Bob lost the connection; waiting up to 2 seconds.)")));
+    ASSERT_TRUE(
+        ann_->Expect(Cmd("sys(Bob did not come back; the game is over.)") + Cmd("end(Ann,Bob)")));
+    ASSERT_TRUE(ann_->Expect(Cmd("removenick(Bob)")));
+}
+
+// Version 2 gets the reason in the end command and writes that one line alone.
 TEST_F(KeptGameTest, WaitRunsOutAndTheGameEndsAsABreakDoes) {
     StartKeptGame();
     bob_.reset();
     ASSERT_TRUE(ann_->Expect(Cmd("sys(Bob lost the connection; waiting up to 2 seconds.)")));
     std::string before;
     ASSERT_TRUE(
-        ann_->Expect(Cmd("sys(Bob did not come back; the game is over.)") + Cmd("end(Ann,Bob)")));
+        ann_->Expect(Cmd("end(Ann,Bob,Bob did not come back; the game is over.)"), &before));
+    EXPECT_EQ(before.find("sys("), std::string::npos) << before;
     ASSERT_TRUE(ann_->Expect(Cmd("removenick(Bob)")));
     // Too late: the token is worth nothing now, and the name is free.
     TestClient late(server_->Port());
@@ -347,6 +359,63 @@ TEST_F(KeptGameTest, WaitRunsOutAndTheGameEndsAsABreakDoes) {
     EXPECT_EQ(late.JoinKeeping("Bob", bobToken_), "Bob");
     EXPECT_EQ(late.Sync().find("C(board)"), std::string::npos);
 }
+
+// A program that dropped and gave up coming back says so with leave; the game ends at once
+// as after a Break, instead of the opponent waiting for a seat nobody will take back.
+struct LeaveCase {
+    const char* Name;
+    bool RightToken;
+    int Version;
+    bool OldConnectionOpen;
+    bool Ends;
+};
+
+void PrintTo(const LeaveCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+class SeatGivenUp : public KeptGameTest, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(SeatGivenUp, EndsTheGameAtOnceOnlyForTheSeatsOwnProgram) {
+    const LeaveCase& c = GetParam();
+    StartKeptGame();
+    if (!c.OldConnectionOpen) {
+        ann_.reset();
+        ASSERT_TRUE(bob_->Expect(Cmd("sys(Ann lost the connection")));
+    }
+    TestClient leaving(server_->Port());
+    ASSERT_TRUE(leaving.Expect(Cmd("update(2.6.4)")));
+    leaving.Send(Cmd("clientver(2.6.4)") + Cmd("keep(" + std::to_string(c.Version) + ")") +
+                 Cmd("leave(Ann," + (c.RightToken ? annToken_ : std::string(32, '0')) + ")"));
+    if (!c.Ends) {
+        // Handled in order: once the name is answered, the leave has been too.
+        EXPECT_EQ(leaving.Rename("Carl"), "Carl");
+        EXPECT_EQ(Drain(*bob_).find("end("), std::string::npos);
+        return;
+    }
+    std::string before;
+    ASSERT_TRUE(bob_->Expect(Cmd("end(Bob,Ann)"), &before));
+    EXPECT_EQ(before.find("sys("), std::string::npos) << before;
+    ASSERT_TRUE(bob_->Expect(Cmd("removenick(Ann)")));
+    if (c.OldConnectionOpen) {
+        EXPECT_TRUE(ann_->ExpectClosed());
+    }
+    // Bob is back in the lobby, and the name is free.
+    bob_->Send(Play("Ann", "M(3, 4)"));
+    EXPECT_EQ(Drain(*bob_).find("play("), std::string::npos);
+    TestClient again(server_->Port());
+    ASSERT_TRUE(again.Expect(Cmd("update(2.6.4)")));
+    EXPECT_EQ(again.JoinKeeping("Ann"), "Ann");
+    // The connection that only came to say so was named to nobody.
+    EXPECT_EQ(leaving.TakeInput(100ms).find("nickname set to"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeptGameTest, SeatGivenUp,
+                         ::testing::Values(LeaveCase{"AfterTheDrop", true, 2, false, true},
+                                           LeaveCase{"BeforeTheDropIsNoticed", true, 2, true, true},
+                                           LeaveCase{"WrongToken", false, 2, false, false},
+                                           LeaveCase{"VersionOneProgram", true, 1, false, false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(KeptGameTest, BothSeatsDropAndComeBack) {
     StartKeptGame();

@@ -61,6 +61,7 @@ void LobbyClient::ConnectionStarted() {
     lobby_.KeepVersion = 0;
     lobby_.ResumeToken.clear();
     connectionGone_ = false;
+    onlyToLeave_ = false;
     codec_.Reset();
 }
 
@@ -81,15 +82,19 @@ bool LobbyClient::ConnectionLost() {
     return false;
 }
 
-void LobbyClient::Reconnecting() {
+void LobbyClient::Reconnecting(bool onlyToLeave) {
     // The same server, which said it keeps games: a try that drops before it has answered
     // again does not end the game.
     lobby_.PrevUpdate = false;
     connectionGone_ = false;
+    onlyToLeave_ = onlyToLeave;
     codec_.Reset();
 }
 
 void LobbyClient::GiveUpSeat() {
+    if (lobby_.KeepVersion >= 2 && CanResume()) {
+        lobby_.LeaveToken = lobby_.ResumeToken;
+    }
     lobby_.ResumeToken.clear();
     if (game_.InGame) {
         EndNetGame();
@@ -143,8 +148,15 @@ void LobbyClient::HandleAlive(int pingMs, int silentMs) {
 }
 
 void LobbyClient::WindowClosing() {
+    // Leaving on purpose: a server that keeps games would otherwise hold the seat and have
+    // the opponent wait for a program that is not coming back.
+    if (game_.IsNetworkGame() && lobby_.ServerKeepsGames && !connectionGone_) {
+        SendEnd();
+    }
     windowClosed_ = true;
     lobby_.ResumeToken.clear();
+    lobby_.LeaveToken.clear();
+    view_.SetSideLabelColour(kColourBlack);
     game_.LocalIsBlue = false;
     game_.Connected = false;
     SetInGame(false);
@@ -196,8 +208,7 @@ bool LobbyClient::Dispatch(const std::string& name, const std::string& arguments
         lobby_.InviteState = kInviteIdle;
         view_.WriteTranscript(Trim(item(2)), true);
     } else if (name == "end") {
-        view_.WriteTranscript(game_.OpponentNick + " has broken the connection with you.", true);
-        EndNetGame();
+        HandleEnd(arguments);
     } else if (name == "play") {
         ProcessGameData(
             Trim(ParseItems(arguments, ",", kProtectParens | kProtectQuotes).GetItem(2)));
@@ -250,6 +261,16 @@ bool LobbyClient::HandleUpdate(const std::string& arguments) {
     if (game_.InGame && !lobby_.ResumeToken.empty()) {
         sink_.SendCommand(CommandText("resume", WithoutUnmatchedParens(lobby_.NickName) + "," +
                                                     lobby_.ResumeToken));
+    }
+    // The seat given up, then the name, which the seat held until now, is free again.
+    if (!lobby_.LeaveToken.empty()) {
+        sink_.SendCommand(CommandText("leave", WithoutUnmatchedParens(lobby_.NickName) + "," +
+                                                   lobby_.LeaveToken));
+        lobby_.LeaveToken.clear();
+    }
+    if (onlyToLeave_) {
+        lobby_.PrevUpdate = true;
+        return true;
     }
     sink_.SendCommand(CommandText("nick", WithoutUnmatchedParens(lobby_.NickName)));
     view_.ClearUsers();
@@ -342,8 +363,26 @@ void LobbyClient::Nickname() {
 
 void LobbyClient::Break() {
     view_.FocusChatInput();
-    sink_.SendCommand(CommandText("end", game_.OpponentNick + "," + lobby_.NickName));
+    SendEnd();
     view_.WriteTranscript("You have broken the connection with " + game_.OpponentNick + ".", true);
+    EndNetGame();
+}
+
+void LobbyClient::SendEnd() {
+    sink_.SendCommand(CommandText("end", game_.OpponentNick + "," + lobby_.NickName));
+}
+
+void LobbyClient::HandleEnd(const std::string& arguments) {
+    // Version 2: the server may say why, from the third item on, in place of our line.
+    std::string why;
+    if (lobby_.KeepVersion >= 2) {
+        const std::size_t first = arguments.find(',');
+        const std::size_t second =
+            first == std::string::npos ? first : arguments.find(',', first + 1);
+        why = second == std::string::npos ? std::string() : Trim(arguments.substr(second + 1));
+    }
+    view_.WriteTranscript(
+        why.empty() ? game_.OpponentNick + " has broken the connection with you." : why, true);
     EndNetGame();
 }
 

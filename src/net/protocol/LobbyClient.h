@@ -61,9 +61,11 @@ public:
     // the network game ends here.
     bool ConnectionLost();
     // A new connection to the same server, to take the seat back: the greeting is answered
-    // again, and with the seat's token instead of a plain nickname.
-    void Reconnecting();
-    // The program gives up coming back: the game ends as a Break would end it.
+    // again, and with the seat's token instead of a plain nickname. `onlyToLeave`: the
+    // connection is made only to give a seat up; the greeting answer ends with leave.
+    void Reconnecting(bool onlyToLeave = false);
+    // The program gives up coming back: the game ends as a Break would end it. A server
+    // that speaks version 2 is to be told (LeaveToken).
     void GiveUpSeat();
     bool CanResume() const;
     // A move has been completed on the board: a server that keeps games gets its digest.
@@ -111,7 +113,9 @@ private:
     void HandleInvite(const std::string& arguments);
     void HandleAccept(const std::string& arguments);
     void HandleRefuse(const std::string& arguments);
-    void HandleEnd();
+    void HandleEnd(const std::string& arguments);
+    // Tells the server the game is over: end(OpponentNick,NickName).
+    void SendEnd();
     void HandlePlay(const std::string& arguments);
     void PlayNewUserSound();
     void ToggleSide();
@@ -136,6 +140,8 @@ private:
     bool windowClosed_ = false;
     // The connection has gone under the window; the same goes for a question still open.
     bool connectionGone_ = false;
+    // This connection only gives a seat up: no nickname, no users list.
+    bool onlyToLeave_ = false;
 };
 
 } // namespace dorvash

@@ -33,6 +33,9 @@ struct LobbyState {
     int KeepVersion = 0;
     // The seat of the current game, to present after a dropped connection; memory only.
     std::string ResumeToken;
+    // A seat given up after a drop that the server has not been told of yet (version 2):
+    // the next greeting answer says leave with it.
+    std::string LeaveToken;
     // How long the server keeps the seat after a drop.
     int ResumeSeconds = 0;
     // Moves completed since the last board sent or received, as digests count them.

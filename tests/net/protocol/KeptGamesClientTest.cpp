@@ -11,8 +11,8 @@ using Strings = std::vector<std::string>;
 class KeptGamesClient : public LobbyFixture {
 protected:
     // The greeting of a server that keeps games, then a game with Bob and its seat.
-    void KeptGameAgainstBob() {
-        Receive("{S}update(2.6.4){S}keep(1)");
+    void KeptGameAgainstBob(int version = 1) {
+        Receive("{S}update(2.6.4){S}keep(" + std::to_string(version) + ")");
         PlayAgainstBob();
         Receive("{S}seat(0123456789abcdef0123456789abcdef,30)");
         window.Log.clear();
@@ -129,6 +129,81 @@ TEST_F(KeptGamesClient, RefusedSeatEndsTheGameAtHome) {
     EXPECT_TRUE(Logged("sys The game could not be resumed."));
     // The next drop is an ordinary one.
     EXPECT_FALSE(client.ConnectionLost());
+}
+
+TEST_F(KeptGamesClient, GivenUpSeatIsToldToAServerThatSpeaksVersion2) {
+    const std::string token = "0123456789abcdef0123456789abcdef";
+    const struct {
+        int version;
+        bool onlyToLeave;
+        Strings greeting;
+    } cases[] = {
+        // Cancel: a connection that only tells the server.
+        {2, true, {"clientver(2.6.4)", "keep(2)", "leave(Ann," + token + ")"}},
+        // File > Reconnect before it was told: the seat goes first, then the name is free.
+        {2,
+         false,
+         {"clientver(2.6.4)", "keep(2)", "leave(Ann," + token + ")", "nick(Ann)", "sendnicks()"}},
+        // Version 1 has no leave: the seat waits its time out.
+        {1, false, {"clientver(2.6.4)", "keep(2)", "nick(Ann)", "sendnicks()"}},
+    };
+    for (const auto& c : cases) {
+        LobbyRig rig;
+        rig.Open();
+        rig.Receive("{S}update(2.6.4){S}keep(" + std::to_string(c.version) + ")");
+        rig.PlayAgainstBob();
+        rig.Receive("{S}seat(" + token + ",30)");
+        ASSERT_TRUE(rig.client.ConnectionLost());
+        rig.client.GiveUpSeat();
+        EXPECT_FALSE(rig.game.InGame);
+        rig.window.Log.clear();
+        rig.client.Reconnecting(c.onlyToLeave);
+        rig.Receive("{S}update(2.6.4)");
+        EXPECT_EQ(rig.window.Sent(), c.greeting) << c.version << c.onlyToLeave;
+        // Told once: the next greeting is an ordinary one.
+        rig.window.Log.clear();
+        rig.client.Reconnecting();
+        rig.Receive("{S}update(2.6.4)");
+        EXPECT_EQ(rig.window.Sent().size(), 4u);
+    }
+}
+
+TEST_F(KeptGamesClient, EndSaysTheServersReasonOnlyInVersion2) {
+    const struct {
+        int version;
+        const char* end;
+        const char* line;
+    } cases[] = {
+        {2, "end(Ann,Bob,Bob did not come back; the game is over.)",
+         "sys Bob did not come back; the game is over."},
+        {2, "end(Ann,Bob)", "sys Bob has broken the connection with you."},
+        {1, "end(Ann,Bob,Bob did not come back; the game is over.)",
+         "sys Bob has broken the connection with you."},
+    };
+    for (const auto& c : cases) {
+        LobbyRig rig;
+        rig.Open();
+        rig.Receive("{S}update(2.6.4){S}keep(" + std::to_string(c.version) + ")");
+        rig.PlayAgainstBob();
+        rig.Receive(std::string("{S}") + c.end);
+        EXPECT_EQ(rig.window.Log, (Strings{c.line})) << c.version << c.end;
+        EXPECT_FALSE(rig.game.InGame);
+    }
+}
+
+TEST_F(KeptGamesClient, ClosingTheWindowEndsAKeptGameAtTheServer) {
+    for (const bool keeps : {false, true}) {
+        LobbyRig rig;
+        rig.Open();
+        rig.Receive(keeps ? "{S}update(2.6.4){S}keep(1)" : "{S}update(2.6.4)");
+        rig.PlayAgainstBob();
+        ASSERT_EQ(rig.window.SideLabel, kColourBlue);
+        rig.client.WindowClosing();
+        // An original server ends the game when the connection goes, and says so itself.
+        EXPECT_EQ(rig.window.Sent(), keeps ? Strings{"end(Bob,Ann)"} : Strings{}) << keeps;
+        EXPECT_EQ(rig.window.SideLabel, kColourBlack);
+        EXPECT_FALSE(rig.game.InGame);
+    }
 }
 
 TEST_F(KeptGamesClient, PendingReturnIsTakenOnlyFromAServerThatKeepsGames) {

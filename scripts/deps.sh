@@ -6,7 +6,7 @@ packages=(
     cmake ninja-build g++ clang clang-format libclang-rt-14-dev
     qt6-base-dev qt6-multimedia-dev qt6-svg-dev libgl-dev
     libasio-dev libgtest-dev libgmock-dev libbenchmark-dev
-    nats-server libnats-dev libssl-dev
+    nats-server libnats-dev libssl-dev libsystemd-dev
     xvfb xauth fonts-dejavu-core python3 libx11-dev libxdamage-dev libxtst-dev
     dpkg-dev lintian desktop-file-utils appstream
 )

@@ -118,10 +118,6 @@ bool Lobby::HandleInput(User& user, std::string_view bytes, std::string& text) {
         CloseUser(user, CloseMode::Now, kCommandTooLong);
         return true;
     }
-    if (held > limits_.MaxPendingBytes) {
-        CloseUser(user, CloseMode::Now, kPendingTooLong);
-        return true;
-    }
     return HandleEvents(user, events, 0, text);
 }
 
@@ -223,6 +219,7 @@ void Lobby::StartGame(User& a, User& b) {
     a.OpponentId = b.Id;
     b.OpponentId = a.Id;
     log_.Write("game start " + a.Nick + " vs " + b.Nick);
+    ++counters_.GamesStarted;
     KeepGame(a, b);
     AnnounceFlag(a);
     AnnounceFlag(b);

@@ -49,7 +49,7 @@ void Server::Accept() {
         }
         if (error) {
             // Out of descriptors, typically: try again shortly instead of spinning.
-            log_.Write("accept failed: " + error.message());
+            log_.Warn("accept failed: " + error.message());
             acceptRetry_.expires_after(std::chrono::milliseconds(100));
             acceptRetry_.async_wait([this](const asio::error_code& waited) {
                 if (!waited) {
@@ -102,6 +102,7 @@ void Server::Admit(asio::ip::tcp::socket socket) {
     }
     ++fromAddress;
     const ConnectionId id = nextId_++;
+    ++counters_.Connections;
     auto connection = std::make_shared<Connection>(
         static_cast<ConnectionOwner&>(*this), id, std::move(socket), options_.Limits.MaxQueuedBytes,
         std::chrono::duration_cast<Clock::duration>(

@@ -8,14 +8,14 @@ namespace dorvash::server {
 
 // Why a connection was closed for a limit; the metrics count closes by these.
 inline constexpr std::string_view kCommandTooLong = "command over the size limit";
-inline constexpr std::string_view kPendingTooLong = "unfinished input over the limit";
 inline constexpr std::string_view kQueueTooLong = "output queue over the limit";
 inline constexpr std::string_view kSilent = "nothing received within the silence limit";
 
 struct ServerLimits {
     // One command, separator to closing ")".
     std::size_t MaxCommandBytes = 8 * 1024;
-    // An unfinished command waiting for the rest of its bytes.
+    // No longer checked (an unfinished command counts against MaxCommandBytes); still in the
+    // cluster's shared terms, which nodes of older versions read.
     std::size_t MaxPendingBytes = 64 * 1024;
     // Output waiting for a reader that does not keep up.
     std::size_t MaxQueuedBytes = 1024 * 1024;

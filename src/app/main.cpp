@@ -6,14 +6,49 @@
 #include "version/Version.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 
 #include <cstring>
 #include <iostream>
 
-int main(int argc, char* argv[]) {
-    // Answered before any window exists, so that it works without a display.
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+namespace {
+
+// --help and --version, answered before any window exists, so that they work without a
+// display; true when one was asked for. Other options are Qt's, for QApplication.
+bool AnsweredCommandLine(int argc, char* argv[]) {
+    bool asked = false;
+    for (int i = 1; i < argc; ++i) {
+        for (const char* option : {"--help", "-h", "-?", "--help-all", "--version", "-v"}) {
+            asked = asked || std::strcmp(argv[i], option) == 0;
+        }
+    }
+    if (!asked) {
+        return false;
+    }
+    QCoreApplication core(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("dorvash"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Dorvash, a two-player strategy board game with zones of control,\n"
+                       "played at one machine or over the Internet through a lobby server."));
+    parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QStringLiteral("A saved game (.dsg) to open."),
+                                 QStringLiteral("[file]"));
+    parser.parse(QCoreApplication::arguments());
+    if (parser.isSet(version)) {
         std::cout << dorvash::VersionLine("dorvash") << "\n";
+    } else {
+        std::cout << parser.helpText().toStdString();
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (AnsweredCommandLine(argc, argv)) {
         return 0;
     }
     dorvash::PrepareWindowSystem();

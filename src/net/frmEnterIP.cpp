@@ -3,6 +3,7 @@
 #include "dialogs/Twips.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,7 +16,7 @@ frmEnterIP::frmEnterIP(const std::string& serverListPath, QWidget* parent) : QDi
     setObjectName("frmEnterIP");
     setWindowTitle("Enter Server IP Address");
     const double tpp = TwipsPerPixel(this);
-    setFixedSize(TwipsToPixels(5685, tpp), TwipsToPixels(1965, tpp));
+    setFixedSize(TwipsToPixels(5685, tpp), TwipsToPixels(2205, tpp));
 
     cmdOK = new QPushButton("OK", this);
     cmdOK->setObjectName("cmdOK");
@@ -30,9 +31,16 @@ frmEnterIP::frmEnterIP(const std::string& serverListPath, QWidget* parent) : QDi
     cmbServers = new QComboBox(this);
     cmbServers->setObjectName("cmbServers");
     cmbServers->setEditable(false);
-    Label2 = new QLabel("The servers displayed in the drop down list come from the "
-                        "'servers.txt' file in the directory that contains this program.",
-                        this);
+    // Where the list really is: beside a program run from its folder, in the per-user data
+    // folder for an installed one.
+    const QString listPath =
+        QDir::toNativeSeparators(QString::fromLocal8Bit(serverListPath.c_str()));
+    Label2 = new QLabel(this);
+    Label2->setText(QStringLiteral("The servers displayed in the drop down list come from the "
+                                   "file:\n") +
+                    listPath);
+    Label2->setToolTip(listPath);
+    Label2->setTextInteractionFlags(Qt::TextSelectableByMouse);
     Label2->setObjectName("Label2");
     Label2->setWordWrap(true);
 
@@ -41,7 +49,7 @@ frmEnterIP::frmEnterIP(const std::string& serverListPath, QWidget* parent) : QDi
     PlaceInTwips(Label1, 180, 120, 1575, 255);
     PlaceInTwips(txtIP, 180, 360, 3555, 285);
     PlaceInTwips(cmbServers, 180, 780, 3555, 315);
-    PlaceInTwips(Label2, 120, 1380, 5415, 495);
+    PlaceInTwips(Label2, 120, 1380, 5415, 735);
     // The design widths were measured in another font; a caption is never cut short.
     Label1->resize(std::max(Label1->width(), Label1->sizeHint().width()), Label1->height());
     setTabOrder(cmdOK, cmdCancel);

@@ -137,8 +137,10 @@ grep -v 'running with root privileges' <<<"$lintian_out" || true
 [ "$lintian_status" -eq 0 ] || fail "lintian"
 
 unit="$root/lib/systemd/system/dorvash-server.service"
-for line in ExecStart=/usr/bin/dorvash-server DynamicUser=yes ProtectSystem=strict \
-    NoNewPrivileges=yes Restart=on-failure 'LimitNOFILE=65536' 'WantedBy=multi-user.target'; do
+for line in 'ExecStart=/usr/bin/dorvash-server --config %d/dorvash-server.conf' Type=notify \
+    'LoadCredential=dorvash-server.conf:/etc/dorvash-server.conf' WatchdogSec=30s RestartSec=5s \
+    DynamicUser=yes ProtectSystem=strict NoNewPrivileges=yes Restart=on-failure \
+    'LimitNOFILE=65536' 'WantedBy=multi-user.target'; do
     grep -qx "$line" "$unit" || fail "the unit lacks $line"
 done
 
@@ -161,14 +163,23 @@ status=0
 wait "$server_pid" || status=$?
 server_pid=""
 [ "$status" -eq 0 ] || fail "the server exited with $status on SIGTERM"
-grep -qx "configuration $root/etc/dorvash-server.conf" "$scratch/server.err" ||
+grep -qx "<6>configuration $root/etc/dorvash-server.conf" "$scratch/server.err" ||
     fail "log: $(cat "$scratch/server.err")"
 
-# The unpacked server finds its cluster module: joining fails on NATS, not on the module.
-status=0
+# The unpacked server finds its cluster module: joining fails on NATS, not on the module, and
+# the server waits for NATS until stopped.
 "$root/usr/bin/dorvash-server" --config /dev/null --bind 127.0.0.1 --port 0 \
-    --cluster nats://127.0.0.1:1 >/dev/null 2>"$scratch/cluster.err" || status=$?
-[ "$status" -eq 1 ] && grep -q 'cannot join the cluster: cannot connect to nats://127.0.0.1:1' \
+    --cluster nats://127.0.0.1:1 >/dev/null 2>"$scratch/cluster.err" &
+server_pid=$!
+for _ in $(seq 100); do
+    grep -q 'trying again' "$scratch/cluster.err" && break
+    sleep 0.05
+done
+kill -TERM "$server_pid"
+status=0
+wait "$server_pid" || status=$?
+server_pid=""
+[ "$status" -eq 0 ] && grep -q 'cannot join the cluster: cannot connect to nats://127.0.0.1:1' \
     "$scratch/cluster.err" || fail "the cluster module: $status $(cat "$scratch/cluster.err")"
 
 # `cmake --install` to a user prefix installs no file outside it.

@@ -1,5 +1,8 @@
 // Starting and stopping the server, its greeting, the version check and its log.
 #include "LobbyFixture.h"
+#include "TempFile.h"
+
+#include <algorithm>
 
 namespace dorvash::server::test {
 namespace {
@@ -27,6 +30,34 @@ TEST(ServerCommandLine, BadOptionsAreRefusedWithAMessage) {
         EXPECT_NE(run.Errors.find("dorvash-server: "), std::string::npos) << run.Errors;
         EXPECT_EQ(run.Output.find("listening on"), std::string::npos);
     }
+}
+
+// A configuration that cannot be read is one line at every failed start, not the usage.
+TEST(ServerCommandLine, AnUnreadableConfigurationIsOneLine) {
+    for (const char* path : {"/nonexistent/dorvash.conf", "/dev/zero", "/tmp"}) {
+        const RunResult run = RunServer({"--config", path});
+        EXPECT_EQ(run.ExitStatus, 2) << path;
+        EXPECT_EQ(run.Errors.rfind("dorvash-server: cannot read " + std::string(path) + ": ", 0),
+                  0u)
+            << run.Errors;
+        EXPECT_EQ(std::count(run.Errors.begin(), run.Errors.end(), '\n'), 1) << run.Errors;
+    }
+}
+
+TEST(ServerCommandLine, CheckConfigPrintsTheSettingsAndExitsWithTheVerdict) {
+    const TempFile good("port = 7000\nchat-rate = 0.25\n");
+    const RunResult ok = RunServer({"--check-config", "--config", good.Path(), "--port", "7001"});
+    EXPECT_EQ(ok.ExitStatus, 0) << ok.Errors;
+    EXPECT_EQ(ok.Output.rfind("# " + good.Path() + "\n", 0), 0u) << ok.Output;
+    EXPECT_NE(ok.Output.find("\nport = 7001\n"), std::string::npos) << ok.Output;
+    EXPECT_NE(ok.Output.find("\nchat-rate = 0.25\n"), std::string::npos) << ok.Output;
+    EXPECT_EQ(ok.Output.find("listening on"), std::string::npos);
+    const TempFile bad("resume-seconds = inf\n");
+    const RunResult refused = RunServer({"--check-config", "--config", bad.Path()});
+    EXPECT_EQ(refused.ExitStatus, 2);
+    EXPECT_NE(refused.Errors.find(bad.Path() + ":1: bad value for resume-seconds"),
+              std::string::npos)
+        << refused.Errors;
 }
 
 TEST_F(LobbyTest, GreetsEveryConnectionWithItsVersion) {

@@ -54,11 +54,10 @@ TEST_F(LobbyTest, OversizedCommandClosesOnlyItsSender) {
 
 class LongCommandsTest : public LobbyTest {
 protected:
-    std::vector<std::string> ServerOptions() const override {
-        return {"--max-command", "1000000", "--max-pending", "65536"};
-    }
+    std::vector<std::string> ServerOptions() const override { return {"--max-command", "65536"}; }
 };
 
+// An unfinished command counts against max-command, as a finished one does.
 TEST_F(LongCommandsTest, UnfinishedInputOverTheCapClosesOnlyItsSender) {
     auto ann = Join("Ann");
     auto bob = Join("Bob");

@@ -256,11 +256,22 @@ std::string ServerProcess::Log() const {
     return ReadFile(logPath_);
 }
 
-RunResult RunServer(const std::vector<std::string>& arguments) {
+RunResult RunServerWithSignals(const std::vector<std::string>& arguments,
+                               const std::vector<SignalStep>& steps) {
     const std::string errorPath = TempPath();
     int out = -1;
     RunResult result;
     const pid_t pid = Spawn(arguments, out, errorPath);
+    bool cued = true;
+    for (const SignalStep& step : steps) {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (ReadFile(errorPath).find(step.Cue) == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(20ms);
+        }
+        cued = cued && ReadFile(errorPath).find(step.Cue) != std::string::npos;
+        kill(pid, step.Signal);
+    }
     result.Output = ReadPipe(out, "", 5000ms);
     close(out);
     result.ExitStatus = WaitForExit(pid, 5000ms);
@@ -268,9 +279,16 @@ RunResult RunServer(const std::vector<std::string>& arguments) {
         kill(pid, SIGKILL);
         WaitForExit(pid, 5000ms);
     }
+    if (!cued) {
+        result.ExitStatus = -1;
+    }
     result.Errors = ReadFile(errorPath);
     std::remove(errorPath.c_str());
     return result;
+}
+
+RunResult RunServer(const std::vector<std::string>& arguments) {
+    return RunServerWithSignals(arguments, {});
 }
 
 } // namespace dorvash::server::test

@@ -53,4 +53,14 @@ struct RunResult {
 };
 RunResult RunServer(const std::vector<std::string>& arguments);
 
+// Runs the server and, for each step in turn, waits (at most 5 s) for its cue on standard
+// error and sends the signal; then waits for the end (at most 5 s). ExitStatus is -1 when a
+// cue never came or the server did not exit.
+struct SignalStep {
+    std::string Cue;
+    int Signal;
+};
+RunResult RunServerWithSignals(const std::vector<std::string>& arguments,
+                               const std::vector<SignalStep>& steps);
+
 } // namespace dorvash::server::test

@@ -236,7 +236,11 @@ TEST(ServerOptions, DefaultsAndEveryOption) {
     EXPECT_EQ(o.MaxClients, 5u);
     EXPECT_EQ(o.MaxPerAddress, 2u);
     EXPECT_EQ(o.Limits.MaxCommandBytes, 100u);
-    EXPECT_EQ(o.Limits.MaxPendingBytes, 200u);
+    // Accepted for older files and command lines, but folded into max-command.
+    EXPECT_EQ(o.Limits.MaxPendingBytes, 65536u);
+    EXPECT_EQ(set.Warnings, std::vector<std::string>{"--max-pending is no longer used: an "
+                                                     "unfinished command counts against "
+                                                     "max-command"});
     EXPECT_EQ(o.Limits.MaxQueuedBytes, 4096u);
     EXPECT_EQ(o.Limits.CommandBurst, 60);
     EXPECT_EQ(o.Limits.CommandsPerSecond, 2.5);
@@ -250,14 +254,17 @@ TEST(ServerOptions, WrongCommandLinesSayWhy) {
         std::vector<std::string> arguments;
         const char* error;
     } cases[] = {
-        {{"--what"}, "unknown option --what"},
+        {{"--what"}, "unknown option \"--what\" (--help lists them)"},
+        {{"\x1b]0;owned\x07"}, "unknown option \"\\x1b]0;owned\\x07\" (--help lists them)"},
         {{"--port"}, "--port needs a value"},
-        {{"--port", "65536"}, "bad value for --port: 65536"},
-        {{"--port", "12ab"}, "bad value for --port: 12ab"},
-        {{"--max-clients", "0"}, "bad value for --max-clients: 0"},
-        {{"--max-per-address", "-1"}, "bad value for --max-per-address: -1"},
-        {{"--chat-rate", "0"}, "bad value for --chat-rate: 0"},
-        {{"--bind", ""}, "bad value for --bind: "},
+        {{"--port", "65536"}, "bad value for --port: \"65536\" (from 0 to 65535)"},
+        {{"--port", "12ab"}, "bad value for --port: \"12ab\" (from 0 to 65535)"},
+        {{"--max-clients", "0"}, "bad value for --max-clients: \"0\" (from 1 to 1000000)"},
+        {{"--max-per-address", "-1"},
+         "bad value for --max-per-address: \"-1\" (from 1 to 1000000)"},
+        {{"--chat-rate", "0"}, "bad value for --chat-rate: \"0\" (from 0.001 to 1000000)"},
+        {{"--resume-seconds", "nan"}, "bad value for --resume-seconds: \"nan\" (from 0 to 86400)"},
+        {{"--bind", ""}, "bad value for --bind: \"\""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ParseServerOptions(c.arguments).Error, c.error) << c.arguments[0];

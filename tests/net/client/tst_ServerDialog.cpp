@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -141,8 +142,11 @@ private slots:
         QVERIFY(dialog.cmdOK->isDefault());
         QCOMPARE(dialog.cmdCancel->text(), QString("Cancel"));
         QVERIFY(!dialog.cmbServers->isEditable());
-        // 5685 x 1965 twips at 15 twips to the pixel.
-        QCOMPARE(dialog.size(), QSize(379, 131));
+        // 5685 x 2205 twips at 15 twips to the pixel.
+        QCOMPARE(dialog.size(), QSize(379, 147));
+        // The note under the list names the file the list came from, and fits.
+        QVERIFY(dialog.Label2->text().contains(dir_.filePath("servers.txt")));
+        QVERIFY(dialog.rect().contains(dialog.Label2->geometry()));
     }
 };
 

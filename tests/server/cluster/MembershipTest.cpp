@@ -18,6 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using server::test::RunServer;
+using server::test::RunServerWithSignals;
 using server::test::ServerProcess;
 using Kind = MemberEvent::Kind;
 
@@ -182,14 +183,18 @@ TEST(ClusterCommandLine, OneNatsServerIsEnoughWithoutCopies) {
         << node.Log();
 }
 
-TEST(ClusterCommandLine, AnUnreachableClusterIsAClearErrorNotAHang) {
-    const auto run =
-        RunServer({"--bind", "127.0.0.1", "--port", "0", "--cluster", "nats://127.0.0.1:1"});
-    EXPECT_EQ(run.ExitStatus, 1);
-    EXPECT_NE(run.Errors.find("dorvash-server: cannot join the cluster: cannot connect to "
-                              "nats://127.0.0.1:1"),
+TEST(ClusterCommandLine, AnUnreachableClusterIsWaitedForAndSignalsStillAct) {
+    // A node started before NATS tries again, waiting longer each time; a SIGHUP meanwhile
+    // does not kill it (systemctl reload right after a start), and SIGTERM stops it cleanly.
+    const auto run = RunServerWithSignals(
+        {"--config", "/dev/null", "--bind", "127.0.0.1", "--port", "0", "--cluster",
+         "nats://127.0.0.1:1"},
+        {{"; trying again in 1 s", SIGHUP}, {"; trying again in 2 s", SIGTERM}});
+    EXPECT_EQ(run.ExitStatus, 0) << run.Errors;
+    EXPECT_NE(run.Errors.find("cannot join the cluster: cannot connect to nats://127.0.0.1:1"),
               std::string::npos)
         << run.Errors;
+    EXPECT_NE(run.Errors.find("stopping"), std::string::npos) << run.Errors;
     EXPECT_EQ(run.Output.find("listening on"), std::string::npos);
 }
 
@@ -218,9 +223,10 @@ TEST(ClusterCommandLine, PasswordsInNatsAddressesAreNeverShown) {
         EXPECT_EQ(ShownUrl(url), shown) << url;
     }
     // Nor when NATS cannot be reached.
-    const auto run = RunServer({"--config", "/dev/null", "--bind", "127.0.0.1", "--port", "0",
-                                "--cluster", "nats://dorvash:s3cret@127.0.0.1:1"});
-    EXPECT_EQ(run.ExitStatus, 1);
+    const auto run = RunServerWithSignals({"--config", "/dev/null", "--bind", "127.0.0.1", "--port",
+                                           "0", "--cluster", "nats://dorvash:s3cret@127.0.0.1:1"},
+                                          {{"trying again", SIGTERM}});
+    EXPECT_EQ(run.ExitStatus, 0);
     EXPECT_NE(run.Errors.find("cannot connect to nats://***@127.0.0.1:1"), std::string::npos)
         << run.Errors;
     EXPECT_EQ(run.Errors.find("s3cret"), std::string::npos) << run.Errors;

@@ -48,9 +48,12 @@ void Engine::BoardMouseUp(MouseButton button, double x, double y) {
 }
 
 void Engine::BoardMouseDown(MouseButton button, double x, double y) {
-    if (button != MouseButton::Right || !IsOn(settings_.ZOCRight)) {
-        return;
+    if (button == MouseButton::Right && IsOn(settings_.ZOCRight)) {
+        ShowZoneAt(x, y);
     }
+}
+
+void Engine::ShowZoneAt(double x, double y) {
     game_.ZOCShown = true;
     const PixelSize inner = host_.BoardInnerSize();
     const int16 slot = FindPieceAt(PointerSquare(x, inner.Width), PointerSquare(y, inner.Height));

@@ -58,6 +58,9 @@ public:
     // Mouse release and press on picDisplay; positions and inner size in its pixels.
     void BoardMouseUp(MouseButton button, double x, double y);
     void BoardMouseDown(MouseButton button, double x, double y);
+    // Marks the zone of the piece under the position until the next release; the right
+    // button does this when the settings ask for it, the zone key always.
+    void ShowZoneAt(double x, double y);
 
     // --- Zones of control
     void ComputeZOC(int16 slot, ZOCGrid& grid) const;

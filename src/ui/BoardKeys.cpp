@@ -56,8 +56,9 @@ bool frmMain::BoardKeyPressed(int key, bool repeated) {
         }
         return false;
     case Qt::Key_Z:
+        // The key is the keyboard's own way to a zone, whatever the mouse option says.
         if (!repeated) {
-            engine_.BoardMouseDown(MouseButton::Right, x, y);
+            engine_.ShowZoneAt(x, y);
         }
         return true;
     default:

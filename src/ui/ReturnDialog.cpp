@@ -1,5 +1,6 @@
 #include "ui/ReturnDialog.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QShortcut>
 
@@ -34,15 +35,20 @@ frmReturn::frmReturn(QWidget* mainWindow)
     picReturnOfficer->setObjectName(QStringLiteral("picReturnOfficer"));
     picReturnPawn = new PictureBox(this);
     picReturnPawn->setObjectName(QStringLiteral("picReturnPawn"));
-    Label1 = new QLabel(
-        QStringLiteral("Please click on the piece that you'd like to return to play."), this);
+    Label1 =
+        new QLabel(QStringLiteral("Which piece returns? The Officer (O) or the Pawn (P)."), this);
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QFont font = Label1->font();
     font.setPointSizeF(9.75);
     Label1->setFont(font);
+    shpFocus = new SelectionOutline(this, QColor(0, 120, 215));
+    shpFocus->setObjectName(QStringLiteral("shpFocus"));
+    shpFocus->setAttribute(Qt::WA_TransparentForMouseEvents);
+    shpFocus->hide();
     for (PictureBox* picture : {picReturnOfficer, picReturnPawn}) {
         picture->setCursor(Qt::PointingHandCursor);
+        picture->installEventFilter(this);
     }
 
     connect(picReturnOfficer, &PictureBox::MouseReleased, this, [this](Qt::MouseButton button) {
@@ -129,6 +135,33 @@ void frmReturn::ApplyGeometry() {
     place(picReturnPawn, pawn_);
     place(Label1, label_);
     setFixedSize(scale_.PixelsX(inner_.width()), scale_.PixelsY(inner_.height()));
+}
+
+void frmReturn::reject() {
+    QApplication::beep();
+}
+
+bool frmReturn::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut ||
+        event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+        ShowFocus();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmReturn::ShowFocus() {
+    PictureBox* focused = picReturnOfficer->hasFocus() ? picReturnOfficer
+                          : picReturnPawn->hasFocus()  ? picReturnPawn
+                                                       : nullptr;
+    if (focused == nullptr) {
+        shpFocus->setAttribute(Qt::WA_TransparentForMouseEvents);
+        shpFocus->hide();
+        return;
+    }
+    constexpr int kGap = 4;
+    shpFocus->setGeometry(focused->geometry().adjusted(-kGap, -kGap, kGap, kGap));
+    shpFocus->show();
+    shpFocus->raise();
 }
 
 void frmReturn::Choose(int16 choice) {

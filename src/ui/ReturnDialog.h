@@ -1,6 +1,7 @@
 #pragma once
 // frmReturn: asks the side to move whether its jailed Officer or its jailed Pawn comes back.
-// The Officer's picture stands left, the Pawn's right; a click on one is the answer.
+// The Officer's picture stands left, the Pawn's right; a click on one, or its key, is the
+// answer. The choice cannot be skipped: Escape and the close button leave the dialog open.
 
 #include "dialogs/Twips.h"
 #include "display/PictureBox.h"
@@ -37,8 +38,18 @@ public:
     PictureBox* picReturnOfficer;
     PictureBox* picReturnPawn;
     QLabel* Label1;
+    // Around the picture that has the keyboard focus.
+    SelectionOutline* shpFocus;
+
+    // A return is owed: closing without a choice would silently pick one.
+    void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Places shpFocus around the focused picture, hides it when neither has the focus.
+    void ShowFocus();
     void Form_Load(QWidget* mainWindow);
     void Choose(int16 choice);
     void ApplyGeometry();

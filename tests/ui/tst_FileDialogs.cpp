@@ -1,9 +1,12 @@
 // The real open dialog: a name of no existing file gets through only when the caller allows it.
+// The real save question: each of its buttons has an access key of its own.
 #include "dialogs/DialogService.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -15,7 +18,51 @@ class FileDialogsTest : public QObject {
 private slots:
     void openDialogAndMissingNames_data();
     void openDialogAndMissingNames();
+    void saveQuestionButtonsHaveAccessKeys_data();
+    void saveQuestionButtonsHaveAccessKeys();
 };
+
+void FileDialogsTest::saveQuestionButtonsHaveAccessKeys_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("save") << "&Save" << int(DialogService::Answer::Yes);
+    QTest::newRow("discard") << "&Discard" << int(DialogService::Answer::No);
+    QTest::newRow("cancel") << "&Cancel" << int(DialogService::Answer::Cancel);
+}
+
+// The buttons' texts name their access keys (S, D, C); the button so named gives the answer.
+void FileDialogsTest::saveQuestionButtonsHaveAccessKeys() {
+    QFETCH(QString, button);
+    QFETCH(int, answer);
+    QStringList texts;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !texts.isEmpty()) {
+            return;
+        }
+        QAbstractButton* named = nullptr;
+        for (QAbstractButton* b : box->buttons()) {
+            texts << b->text();
+            named = b->text() == button ? b : named;
+        }
+        if (named != nullptr) {
+            named->click();
+        } else {
+            box->done(-1);
+        }
+    });
+    poll.start(20);
+    QtDialogService real;
+    DialogService& dialogs = real;
+    const DialogService::Answer got = dialogs.MessageBox(
+        nullptr, QStringLiteral("Save the current game first?"),
+        DialogService::Buttons::SaveDiscardCancel, DialogService::Icon::Question);
+    poll.stop();
+    texts.sort();
+    QCOMPARE(texts, (QStringList{"&Cancel", "&Discard", "&Save"}));
+    QCOMPARE(int(got), answer);
+}
 
 void FileDialogsTest::openDialogAndMissingNames_data() {
     QTest::addColumn<bool>("mustExist");

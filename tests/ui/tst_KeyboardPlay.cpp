@@ -38,6 +38,7 @@ private slots:
     void returnDialogFromTheKeyboard();
     void helpWindowClosesFromTheKeyboard_data();
     void helpWindowClosesFromTheKeyboard();
+    void zoneKeyWorksWithoutTheRightClickOption();
 };
 
 void KeyboardPlayTest::returnDialogFromTheKeyboard_data() {
@@ -155,6 +156,27 @@ void KeyboardPlayTest::wholeGameFromTheKeyboard() {
     // The cursor square goes with the focus.
     window.picDisplay->clearFocus();
     QVERIFY(!window.shpCursor->isVisible());
+}
+
+// "Show ZOC On Right Click" is a mouse option: Z held shows the zone with it off too.
+void KeyboardPlayTest::zoneKeyWorksWithoutTheRightClickOption() {
+    KeyboardFixture f;
+    f.settings.ZOCRight = 0;
+    f.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    f.window->picDisplay->setFocus(Qt::TabFocusReason);
+    // From (4, 5) to the Blue Master on (5, 8).
+    f.Key(Qt::Key_Down, 3);
+    f.Key(Qt::Key_Right);
+    QTest::keyPress(f.window->picDisplay, Qt::Key_Z);
+    QCOMPARE(f.board().Image().pixel(f.Centre(5, 6)), kZoneRed);
+    QTest::keyRelease(f.window->picDisplay, Qt::Key_Z);
+    f.Settle();
+    QVERIFY(!f.game.ZOCShown);
+    // The right button still follows the option.
+    QTest::mousePress(&f.board(), Qt::RightButton, {}, f.Centre(5, 8));
+    QVERIFY(!f.game.ZOCShown);
+    QTest::mouseRelease(&f.board(), Qt::RightButton, {}, f.Centre(5, 8));
 }
 
 QTEST_MAIN(KeyboardPlayTest)

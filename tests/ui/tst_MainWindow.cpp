@@ -5,6 +5,7 @@
 #include "ui/HelpWindow.h"
 #include "ui/ReturnDialog.h"
 
+#include <QApplication>
 #include <QMap>
 #include <QMenuBar>
 
@@ -26,6 +27,7 @@ private slots:
     void returnDialogLayouts();
     void returnDialogAnswers_data();
     void returnDialogAnswers();
+    void returnDialogShowsItsKeysAndFocusAndOwesAChoice();
     void exitSavesSettingsAndEndsTheLoop();
     void internetWithoutClientSaysSo();
     void destroyedWindowWithTheFocusRunsNothingOfItsOwn();
@@ -341,11 +343,10 @@ void MainWindowTest::returnDialogLayouts() {
 }
 
 void MainWindowTest::returnDialogAnswers_data() {
-    QTest::addColumn<QString>("click"); // the picture clicked, or "" to close the dialog
+    QTest::addColumn<QString>("click"); // the picture clicked
     QTest::addColumn<int>("choice");
     QTest::newRow("Officer") << "picReturnOfficer" << 2;
     QTest::newRow("Pawn") << "picReturnPawn" << 1;
-    QTest::newRow("closed without a choice") << "" << 0;
 }
 
 void MainWindowTest::returnDialogAnswers() {
@@ -356,11 +357,7 @@ void MainWindowTest::returnDialogAnswers() {
     fixture.dialogs.DialogHandlers.push_back([&](QDialog& dialog) {
         auto* ask = qobject_cast<frmReturn*>(&dialog);
         officerShown = ask->picReturnOfficer->Image();
-        if (click.isEmpty()) {
-            ask->reject();
-        } else {
-            QTest::mouseClick(ask->findChild<PictureBox*>(click), Qt::LeftButton);
-        }
+        QTest::mouseClick(ask->findChild<PictureBox*>(click), Qt::LeftButton);
         return ask->result();
     });
     QCOMPARE(int(fixture.window->AskReturnChoice(kRed)), choice);
@@ -374,6 +371,38 @@ void MainWindowTest::returnDialogAnswers() {
                      red.pixel(x, y) == KeyGreen ? 0xFFFFFFFF : red.pixel(x, y));
         }
     }
+}
+
+void MainWindowTest::returnDialogShowsItsKeysAndFocusAndOwesAChoice() {
+    WindowFixture fixture;
+    frmReturn dialog(fixture.window.get());
+    dialog.SetPicSize(32);
+    QVERIFY(dialog.Label1->text().contains(QStringLiteral("(O)")));
+    QVERIFY(dialog.Label1->text().contains(QStringLiteral("(P)")));
+    QVERIFY(!dialog.Label1->text().contains(QStringLiteral("click"), Qt::CaseInsensitive));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QTRY_VERIFY(dialog.picReturnOfficer->hasFocus());
+    const auto framed = [&](QWidget* picture) {
+        return dialog.shpFocus->isVisible() &&
+               dialog.shpFocus->geometry().contains(picture->geometry()) &&
+               !dialog.shpFocus->geometry().intersects((picture == dialog.picReturnOfficer
+                                                            ? dialog.picReturnPawn
+                                                            : dialog.picReturnOfficer)
+                                                           ->geometry());
+    };
+    QVERIFY(framed(dialog.picReturnOfficer));
+    QTest::keyClick(&dialog, Qt::Key_Tab);
+    QVERIFY(dialog.picReturnPawn->hasFocus());
+    QVERIFY(framed(dialog.picReturnPawn));
+    // Escape and the close button choose nothing; the dialog waits for a choice.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    dialog.close();
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(int(dialog.ReturnChoice()), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(int(dialog.ReturnChoice()), int(frmReturn::kChoiceOfficer));
 }
 
 void MainWindowTest::exitSavesSettingsAndEndsTheLoop() {

@@ -26,6 +26,8 @@ struct Settings {
     std::int16_t LastMoveOutline = -1;
     // Zones show as a see-through tint with a pattern per kind instead of solid squares.
     std::int16_t SeeThroughZones = 0;
+    // The squares a picked piece may go to carry a mark.
+    std::int16_t ShowTargets = 0;
     // [Sounds]
     std::int16_t UseNewUserSound = 0;
     std::string NewUserSound;

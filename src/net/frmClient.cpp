@@ -232,7 +232,7 @@ void frmClient::CreateControls() {
 
     connect(btnP, &QPushButton::clicked, this, &frmClient::btnP_Click);
     connect(btnInvite, &QPushButton::clicked, this, [this] { conversation_.Invite(); });
-    connect(btnBreak, &QPushButton::clicked, this, [this] { conversation_.Break(); });
+    connect(btnBreak, &QPushButton::clicked, this, &frmClient::btnBreak_Click);
     connect(btnNickname, &QPushButton::clicked, this, [this] { conversation_.Nickname(); });
     connect(btnExit, &QPushButton::clicked, this, &QWidget::close);
 }

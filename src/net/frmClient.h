@@ -178,6 +178,10 @@ private:
     void TryAgainNow();
     // The seat is given up (the wait is over, or Cancel): the window stays, dead.
     void EndReconnecting();
+    // Cancel in the bar: the seat is given up, and a server that speaks version 2 is told.
+    void CancelReconnecting();
+    // Break, also while the connection is being mended.
+    void btnBreak_Click();
     // After Cancel: tries on in the background, only to tell the server the seat is given
     // up, until it is told or the seat's wait is over.
     void TellLeaving();

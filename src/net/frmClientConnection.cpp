@@ -36,15 +36,27 @@ void frmClient::CreateReconnect() {
         }
         EndReconnecting();
     });
-    connect(Reconnecting, &ReconnectBar::Cancelled, this, [this] {
-        AsyncSocket1.Close();
-        EndReconnecting();
-        if (!env_.Lobby.LeaveToken.empty()) {
-            TellLeaving();
-        } else {
-            reconnect_.Stop();
-        }
-    });
+    connect(Reconnecting, &ReconnectBar::Cancelled, this, &frmClient::CancelReconnecting);
+}
+
+void frmClient::CancelReconnecting() {
+    AsyncSocket1.Close();
+    EndReconnecting();
+    if (!env_.Lobby.LeaveToken.empty()) {
+        TellLeaving();
+    } else {
+        reconnect_.Stop();
+    }
+}
+
+void frmClient::btnBreak_Click() {
+    if (!reconnect_.Active() || telling_) {
+        conversation_.Break();
+        return;
+    }
+    // No connection to send end on: the seat is given up as with Cancel.
+    WriteTranscript("You have broken the connection with " + env_.State.OpponentNick + ".", true);
+    CancelReconnecting();
 }
 
 void frmClient::TellLeaving() {

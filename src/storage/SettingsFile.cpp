@@ -70,6 +70,7 @@ const std::vector<SettingSection>& OptionSections() {
              {"GameEndDialog", &Settings::GameEndDialog, true},
              {"LastMoveOutline", &Settings::LastMoveOutline, true},
              {"SeeThroughZones", &Settings::SeeThroughZones, true},
+             {"ShowTargets", &Settings::ShowTargets, true},
          }},
         {"Sounds",
          {

@@ -2,6 +2,7 @@
 
 #include "ui/BoardAccessible.h"
 #include "ui/MainDesign.h"
+#include "ui/TargetMarks.h"
 #include "ui/computer/ComputerCommands.h"
 
 #include <QApplication>
@@ -115,6 +116,7 @@ void frmMain::CreateControls() {
     }
     shpCursor = new SelectionOutline(picDisplay, QColor(0, 200, 0));
     shpCursor->setObjectName(QStringLiteral("shpCursor"));
+    shpTargets = new TargetMarks(picDisplay);
     shpCursor->hide();
     picDisplay->setFocusPolicy(Qt::StrongFocus);
     picDisplay->setAccessibleName(QStringLiteral("Board"));
@@ -237,6 +239,7 @@ void frmMain::closeEvent(QCloseEvent* event) {
 void frmMain::AfterPass() {
     if (!closed_) {
         computer_->AfterPass();
+        ShowTargets();
     }
 }
 

@@ -36,6 +36,7 @@
 namespace dorvash {
 
 class ComputerCommands;
+class TargetMarks;
 
 class frmMain : public QMainWindow, public EngineHost {
     Q_OBJECT
@@ -123,6 +124,8 @@ public:
     SelectionOutline* Shape1;
     // The keyboard's square on the board, shown while the board has the focus.
     SelectionOutline* shpCursor;
+    // The squares the picked piece may go to, when the settings ask for them.
+    TargetMarks* shpTargets;
     // The from- and to-squares of the last move and the square of a return after it.
     std::array<SelectionOutline*, 3> shpLastMove{};
     QFrame* linLeft;
@@ -180,6 +183,8 @@ private:
     void SetGameCommandsEnabled(bool enabled);
     // Places the last move's outlines from the history, when the settings ask for them.
     void ShowLastMove();
+    // Marks the picked piece's legal targets, or takes the marks away.
+    void ShowTargets();
     // Keyboard play on the board: arrows move the cursor square, Space or Enter clicks it,
     // Escape puts a picked piece back, Z held shows the zone under the cursor.
     bool BoardKeyPressed(int key, bool repeated);

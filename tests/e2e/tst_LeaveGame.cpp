@@ -101,8 +101,16 @@ private slots:
         QVERIFY(!t.ann.game.InGame);
     }
 
+    void cancelEndsTheGameOnceTheServerCanBeTold_data() {
+        QTest::addColumn<bool>("breakButton");
+        QTest::newRow("Cancel in the bar") << false;
+        QTest::newRow("Break while reconnecting") << true;
+    }
+
     // Cancel while the server cannot be reached: the program tells it once the path is back.
+    // Break meanwhile gives the seat up just so.
     void cancelEndsTheGameOnceTheServerCanBeTold() {
+        QFETCH(bool, breakButton);
         KeptTable t("30");
         QVERIFY(t.agreed);
         t.proxy.Shut();
@@ -110,9 +118,12 @@ private slots:
         QVERIFY(RunUntil({&t.ann, &t.bob}, [&] {
             return t.ann.client()->Reconnecting->IsShown() && t.BobGained().contains(kLost);
         }));
-        QTest::mouseClick(t.ann.client()->Reconnecting->cmdCancelReconnect, Qt::LeftButton);
+        QTest::mouseClick(breakButton ? t.ann.client()->btnBreak
+                                      : t.ann.client()->Reconnecting->cmdCancelReconnect,
+                          Qt::LeftButton);
         QVERIFY(!t.ann.game.InGame);
         QVERIFY(t.ann.client()->IsDead());
+        QVERIFY(!t.ann.client()->Reconnecting->IsShown());
         QCOMPARE(t.ann.window->lblLocalSide->text(), QString());
         // A while with no way through, then the path heals.
         RunUntil(

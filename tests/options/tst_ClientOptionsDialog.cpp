@@ -10,8 +10,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -67,6 +70,9 @@ class tst_ClientOptionsDialog : public QObject {
     Q_OBJECT
 
 private slots:
+    void everyPageHasDistinctAccessKeys_data();
+    void everyPageHasDistinctAccessKeys();
+    void enterAfterAChangeButtonIsOk();
     void flagBoxesTickOnlyMinusOne_data();
     void flagBoxesTickOnlyMinusOne();
     void opensOnPlayOptionsEveryTime();
@@ -476,6 +482,53 @@ void tst_ClientOptionsDialog::closingSetsCanceled() {
     QCOMPARE(open.Dialog->result(), result);
     // The edit itself stays in the dialog; the caller decides whether to take it.
     QCOMPARE(open.Dialog->PlayOptions(3), -1);
+}
+
+void tst_ClientOptionsDialog::everyPageHasDistinctAccessKeys_data() {
+    QTest::addColumn<int>("page");
+    for (int page = 0; page < 4; ++page) {
+        QTest::newRow(qPrintable(QStringLiteral("page %1").arg(page))) << page;
+    }
+}
+
+// Check boxes and OK carry an access key, and no two controls one can reach share one.
+void tst_ClientOptionsDialog::everyPageHasDistinctAccessKeys() {
+    QFETCH(int, page);
+    OpenDialog o;
+    o.Show();
+    o.ShowPage(page);
+    QMap<QChar, QString> seen;
+    const auto note = [&](const QString& text, bool required) {
+        const int at = text.indexOf(QRegularExpression(QStringLiteral("&[^&]")));
+        QVERIFY2(at >= 0 || !required, qPrintable(text + " has no access key"));
+        if (at < 0) {
+            return;
+        }
+        const QChar key = text.at(at + 1).toLower();
+        QVERIFY2(!seen.contains(key), qPrintable(text + " and " + seen.value(key)));
+        seen.insert(key, text);
+    };
+    for (QAbstractButton* button : o.Dialog->findChildren<QAbstractButton*>()) {
+        if (button->isVisibleTo(o.Dialog.get()) && button->isEnabled()) {
+            note(button->text(),
+                 qobject_cast<QCheckBox*>(button) != nullptr || button == o.Dialog->btnOkay);
+        }
+    }
+    for (QLabel* label : o.Dialog->findChildren<QLabel*>()) {
+        if (label->buddy() != nullptr && label->isVisibleTo(o.Dialog.get())) {
+            note(label->text(), false);
+        }
+    }
+}
+
+// A Change button that opened its chooser keeps no claim on Enter: Enter is OK.
+void tst_ClientOptionsDialog::enterAfterAChangeButtonIsOk() {
+    OpenDialog o;
+    o.Show();
+    o.Click(o.Dialog->btnBoardColour[0]);
+    o.Dialog->btnBoardColour[0]->setFocus();
+    QTest::keyClick(o.Dialog->btnBoardColour[0], Qt::Key_Return);
+    QCOMPARE(o.Dialog->result(), int(QDialog::Accepted));
 }
 
 QTEST_MAIN(tst_ClientOptionsDialog)

@@ -1,9 +1,13 @@
 // Marks over the board beyond the selection: the last move's outlines and the see-through
 // zone display, both options that leave the first look alone when off.
 #include "WindowFixture.h"
+#include "ai/MoveGen.h"
 #include "ui/LastMove.h"
+#include "ui/TargetMarks.h"
 
 #include <QMenuBar>
+
+#include <algorithm>
 
 using namespace dorvash;
 using namespace dorvash::testing;
@@ -47,6 +51,7 @@ private slots:
     void lastMoveSquaresFromTheHistory();
     void lastMoveOutlinesFollowMovesAndScaledSquares();
     void seeThroughZonesKeepThePiecesVisible();
+    void legalTargetsOfThePickedPieceAreMarkedWhenAsked();
 };
 
 void BoardMarksTest::lastMoveSquaresFromTheHistory_data() {
@@ -143,6 +148,44 @@ void BoardMarksTest::seeThroughZonesKeepThePiecesVisible() {
     QVERIFY2(officerLines > 0, "no pattern in the Officer's zone");
     QVERIFY2(masterLines > officerLines * 3 / 2, "the Master's pattern is not crossed");
     QCOMPARE(fixture.board().Image(), fixture.window->Display().picBoard());
+}
+
+// Off by default; on, the squares the picked piece may go to are marked until it is placed.
+void BoardMarksTest::legalTargetsOfThePickedPieceAreMarkedWhenAsked() {
+    WindowFixture f;
+    f.Settle();
+    TargetMarks* marks = f.window->findChild<TargetMarks*>();
+    QVERIFY(marks != nullptr);
+    f.Click(4, 5);
+    QVERIFY(!marks->isVisible());
+    f.Click(4, 5); // put back
+    f.settings.ShowTargets = -1;
+    ai::Position pos;
+    QVERIFY(ai::PositionFromGame(f.game, pos));
+    ai::MoveList moves;
+    ai::GenerateMoves(pos, moves);
+    f.Click(4, 5);
+    QList<QPoint> expected;
+    for (const ai::Move& m : moves) {
+        const QPoint to(ai::ColumnOf(m.To), ai::RowOf(m.To));
+        if (m.From == ai::SquareAt(4, 5) && !expected.contains(to)) {
+            expected << to;
+        }
+    }
+    QVERIFY(!expected.isEmpty());
+    QVERIFY(marks->isVisible());
+    QList<QPoint> shown = marks->Squares();
+    std::sort(shown.begin(), shown.end(),
+              [](QPoint a, QPoint b) { return std::pair(a.x(), a.y()) < std::pair(b.x(), b.y()); });
+    std::sort(expected.begin(), expected.end(),
+              [](QPoint a, QPoint b) { return std::pair(a.x(), a.y()) < std::pair(b.x(), b.y()); });
+    QCOMPARE(shown, expected);
+    // A mark is drawn in its square's middle.
+    const QImage drawn = marks->grab().toImage();
+    const QPoint middle = f.Centre(expected[0].x(), expected[0].y());
+    QVERIFY(qAlpha(drawn.pixel(middle * drawn.devicePixelRatio())) > 0);
+    f.Click(expected[0].x(), expected[0].y());
+    QVERIFY(!marks->isVisible());
 }
 
 QTEST_MAIN(BoardMarksTest)

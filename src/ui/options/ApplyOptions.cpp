@@ -20,9 +20,9 @@ void Run(const std::function<void()>& step) {
 constexpr std::array<std::int16_t Settings::*, 5> kPlayOptions{
     &Settings::AnimateMoves, &Settings::GridLabels, &Settings::ZOCRight, &Settings::History,
     &Settings::AutoSaveLog};
-constexpr std::array<std::int16_t Settings::*, 4> kMoreOptions{
+constexpr std::array<std::int16_t Settings::*, 5> kMoreOptions{
     &Settings::AskToSaveGame, &Settings::GameEndDialog, &Settings::LastMoveOutline,
-    &Settings::SeeThroughZones};
+    &Settings::SeeThroughZones, &Settings::ShowTargets};
 // The red, green and blue parts of the dark and the light squares.
 using ColourParts = std::array<std::int16_t Settings::*, 3>;
 constexpr std::array<ColourParts, 2> kBoardColours{{
@@ -48,7 +48,7 @@ void CopyIn(const Settings& s, frmClientOptions& dlg) {
     for (int i = 0; i < 5; ++i) {
         dlg.SetPlayOptions(i, s.*kPlayOptions[static_cast<std::size_t>(i)]);
     }
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < int(kMoreOptions.size()); ++i) {
         dlg.SetMoreOptions(i, s.*kMoreOptions[static_cast<std::size_t>(i)]);
     }
     for (int i = 0; i < 2; ++i) {
@@ -81,7 +81,7 @@ void CopyBackPlayOptions(const frmClientOptions& dlg, Settings& s) {
     for (int i = 0; i < 5; ++i) {
         s.*kPlayOptions[static_cast<std::size_t>(i)] = dlg.PlayOptions(i);
     }
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < int(kMoreOptions.size()); ++i) {
         s.*kMoreOptions[static_cast<std::size_t>(i)] = dlg.MoreOptions(i);
     }
     for (int i = 0; i < 2; ++i) {

@@ -38,6 +38,8 @@ QLineEdit* MakeShowBox(QWidget* parent, const QString& name) {
 QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& text) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
+    // Enter is OK's, whichever button was used last.
+    button->setAutoDefault(false);
     return button;
 }
 
@@ -46,6 +48,7 @@ QPushButton* MakePictureButton(QWidget* parent, const QString& name, QStyle::Sta
                                const char* tip) {
     auto* button = new QPushButton(parent);
     button->setObjectName(name);
+    button->setAutoDefault(false);
     button->setIcon(parent->style()->standardIcon(icon));
     button->setToolTip(QString::fromLatin1(tip));
     button->setAccessibleName(QString::fromLatin1(tip));
@@ -71,7 +74,7 @@ void frmClientOptions::BuildWindow() {
     PlaceTwips(cmbOptions, 1500, 120, 3555, 315);
     Label2->setBuddy(cmbOptions);
 
-    btnOkay = MakeButton(this, QStringLiteral("btnOkay"), QStringLiteral("OK"));
+    btnOkay = MakeButton(this, QStringLiteral("btnOkay"), QStringLiteral("&OK"));
     btnOkay->setDefault(true);
     PlaceTwips(btnOkay, 5280, 120, 1215, 495);
     btnCancel = MakeButton(this, QStringLiteral("btnCancel"), QStringLiteral("&Cancel"));
@@ -136,8 +139,9 @@ void frmClientOptions::WidenCaptions() {
 }
 
 void frmClientOptions::BuildPlayPage(QGroupBox* frame) {
-    const char* const captions[5] = {"Animate Moves", "Show Grid Labels", "Show ZOC On Right Click",
-                                     "Show Move History", "Auto-Save Move History At Game End"};
+    const char* const captions[5] = {"&Animate Moves", "Show &Grid Labels",
+                                     "Show ZOC On &Right Click", "Show Move &History",
+                                     "A&uto-Save Move History At Game End"};
     for (int i = 0; i < 5; ++i) {
         auto* box = new QCheckBox(QString::fromLatin1(captions[i]), frame);
         box->setObjectName(Indexed("chkPlayOptions", i));
@@ -145,10 +149,11 @@ void frmClientOptions::BuildPlayPage(QGroupBox* frame) {
         connect(box, &QCheckBox::clicked, this, [this, i] { chkPlayOptions_Click(i); });
         chkPlayOptions[static_cast<std::size_t>(i)] = box;
     }
-    const char* const more[4] = {"Offer To Save A Game Before It Is Replaced",
-                                 "Show A Dialog At The End Of A Game", "Outline The Last Move",
-                                 "See-Through Zones With Patterns"};
-    for (int i = 0; i < 4; ++i) {
+    const char* const more[5] = {"O&ffer To Save A Game Before It Is Replaced",
+                                 "Show A &Dialog At The End Of A Game", "Outline The &Last Move",
+                                 "See-Through &Zones With Patterns",
+                                 "Mark The Legal &Targets Of A Picked Piece"};
+    for (int i = 0; i < 5; ++i) {
         auto* box = new QCheckBox(QString::fromLatin1(more[i]), frame);
         box->setObjectName(Indexed("chkMoreOptions", i));
         PlaceTwips(box, 180, 1860 + 300 * i, 4095, 255);
@@ -158,7 +163,7 @@ void frmClientOptions::BuildPlayPage(QGroupBox* frame) {
     // The square colours kept in [BoardBlack] and [BoardWhite].
     const char* const squares[2] = {"Colour of the dark squares", "Colour of the light squares"};
     for (int i = 0; i < 2; ++i) {
-        const int top = 3180 + 660 * i;
+        const int top = 3480 + 660 * i;
         auto* label = new QLabel(QString::fromLatin1(squares[i]), frame);
         label->setObjectName(Indexed("lblBoardColour", i));
         PlaceTwips(label, 180, top, 4755, 240);
@@ -231,7 +236,7 @@ void frmClientOptions::BuildSoundPage(QGroupBox* frame) {
     soundRow(2, 8, "Sound to play when you lose a game", 1020);
 
     chkSounds[0] =
-        new QCheckBox(QStringLiteral("Play sound when new user logs on to server"), frame);
+        new QCheckBox(QStringLiteral("Play sound when ne&w user logs on to server"), frame);
     chkSounds[0]->setObjectName(QStringLiteral("chkSounds(0)"));
     PlaceTwips(chkSounds[0], 120, 2040, 4095, 255);
     connect(chkSounds[0], &QCheckBox::clicked, this, [this] { chkSounds_Click(0); });

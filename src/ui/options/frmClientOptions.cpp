@@ -125,7 +125,7 @@ void frmClientOptions::Form_Load() {
         const QSignalBlocker quiet(chkSounds[0]);
         chkSounds[0]->setChecked(PlaySounds_[0] == -1);
     }
-    for (int i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < chkMoreOptions.size(); ++i) {
         const QSignalBlocker quiet(chkMoreOptions[i]);
         chkMoreOptions[i]->setChecked(MoreOptions_[i] == -1);
     }

@@ -53,7 +53,7 @@ public:
     std::int16_t PlayOptions(int i) const;
     void SetPlayOptions(int i, std::int16_t flag);
     // Beyond the five play options: slot 0 AskToSaveGame, 1 GameEndDialog, 2 LastMoveOutline,
-    // 3 SeeThroughZones.
+    // 3 SeeThroughZones, 4 ShowTargets.
     std::int16_t MoreOptions(int i) const;
     void SetMoreOptions(int i, std::int16_t flag);
     // The board's square colours as R + 256 G + 65536 B: slot 0 dark, 1 light.
@@ -84,7 +84,7 @@ public:
     std::array<QGroupBox*, 4> fraOptions{};
     std::array<QLabel*, 16> Label1{};
     std::array<QCheckBox*, 5> chkPlayOptions{};
-    std::array<QCheckBox*, 4> chkMoreOptions{};
+    std::array<QCheckBox*, 5> chkMoreOptions{};
     std::array<QLineEdit*, 2> txtBoardColour{};
     std::array<QPushButton*, 2> btnBoardColour{};
     std::array<QLineEdit*, 3> txtSampleFont{};
@@ -174,7 +174,7 @@ private:
     std::array<std::int32_t, 4> SampleColor_{};
     std::array<std::int16_t, 5> PlayOptions_{};
     std::array<std::int16_t, 1> PlaySounds_{};
-    std::array<std::int16_t, 4> MoreOptions_{};
+    std::array<std::int16_t, 5> MoreOptions_{};
     std::array<std::int32_t, 2> BoardColour_{};
     std::array<std::string, 3> Sounds_{};
     std::string PictureScheme_ = "[none]";

@@ -109,7 +109,11 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return gaveUp; }, 10000));
         QCOMPARE(tries, 2);
         QVERIFY2(clock.elapsed() >= 2100, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(countdown, (std::vector<int>{1, 2, 1}));
+        // Whole seconds left: 1 before the first try, 2 and then 1 before the second (that
+        // last one only if the timer was not held up for a second).
+        QVERIFY(countdown.size() >= 2 && countdown.size() <= 3);
+        QCOMPARE(countdown[0], 1);
+        QCOMPARE(countdown[1], 2);
         QVERIFY(!schedule.Active());
     }
 

@@ -163,12 +163,19 @@ bool GameKeeper::AnswersMismatch(int seat) {
 }
 
 std::vector<std::string> GameKeeper::Board(int seat) {
-    if (game_.GameState == kStateGetBoard) {
+    if (transferFrom_ >= 0 || game_.GameState == kStateGetBoard) {
         // A transfer cut short: what has come of it is the position now, for both seats.
         transferFrom_ = -1;
         engine_.SetGameState(kStateBoardReceived);
         Settle();
         base_ = {moves_, moves_};
+    }
+    return *Position(seat);
+}
+
+std::optional<std::vector<std::string>> GameKeeper::Position(int seat) {
+    if (transferFrom_ >= 0 || game_.GameState == kStateGetBoard) {
+        return std::nullopt;
     }
     std::vector<std::string> board = BoardMessages(game_);
     if (game_.GameState == kStatePlacePiece) {

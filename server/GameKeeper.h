@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,9 @@ public:
     // transfer, then what the turn is in the middle of (a picked piece, a pending return).
     // The seat's move count starts again.
     std::vector<std::string> Board(int seat);
+    // The same without ending a transfer under way, for a seat whose program has gone:
+    // nothing while a transfer is under way.
+    std::optional<std::vector<std::string>> Position(int seat);
 
     // The seat whose board transfer has begun and not ended, or -1.
     int TransferFrom() const { return transferFrom_; }

@@ -5,14 +5,35 @@
 #include "TokenBucket.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace dorvash::server {
 
+// The time in which a seat may drop ServerLimits::ResumeDrops times.
+inline constexpr Clock::duration kDropWindow = std::chrono::minutes(5);
+// Game data kept for a seat that is away, at most.
+inline constexpr std::size_t kMissedBytes = 64 * 1024;
+
+// What a seat whose program is away has missed, sent to it in order when it comes back:
+// the position it left, then the opponent's game data since, each the arguments of one
+// play command.
+struct MissedPlay {
+    std::vector<std::string> Commands;
+    std::size_t Bytes = 0;
+    // False when the position could not be taken (a board transfer was under way) or too
+    // much came meanwhile: the position as it is then goes instead.
+    bool Whole = false;
+};
+
 struct KeptGame {
     GameKeeper Keeper;
+    std::array<MissedPlay, 2> Missed;
+    // When each seat's connection dropped, within the latest kDropWindow.
+    std::array<std::vector<Clock::time_point>, 2> Drops;
 };
 
 // A user's part in the kept-games extension.

@@ -31,13 +31,15 @@
 //   SEP keep(N)        after clientver     SEP keep(V)                answer: games are kept
 //   SEP resume(NAME,TOKEN) in place of     SEP seat(TOKEN,SECONDS)    at game start and after a
 //                      nick, after a drop                             resume, to announcers
-//   SEP digest(MOVES,HEX) after each move  SEP resumed(OPPONENT)      the seat is back
+//   SEP digest(MOVES,HEX) after each move  SEP resumed(OPPONENT)      the seat is back (no
+//                                                                     nickname notice with it)
 //                                          SEP resumed()              no such seat, or too many
 //                                            failed tries from the address: the connection stays
 //                                            without a name until its own nick
 //                                          SEP sys(TEXT)              NAME lost the connection;
 //                                            waiting up to N seconds. / NAME is back. / NAME
-//                                            did not come back; the game is over.
+//                                            did not come back; the game is over. / NAME lost
+//                                            the connection too often; the game is over.
 //                                          SEP board()                after a resume: send your
 //                                            board again, your transfer was cut short
 //                                          SEP play(NAME,DATA)        the kept board, one
@@ -54,9 +56,14 @@
 // that does not parse, and board records outside a board transfer are not relayed (one log
 // line each); several messages in one play command are judged and relayed one by one. A
 // digest that differs from the kept game's after the same move is answered with the kept
-// board, once until the next move or board. While a seat is away its opponent's game data
-// is dropped; when the wait is over the opponent gets the sys line and end(OPPONENT,NAME),
-// as after a Break.
+// board, once until the next move or board. While a seat is away its opponent plays on: the
+// opponent's game data goes into the kept game as always and is kept for the seat. The
+// returning program alone gets a board: the kept board as it was when it dropped, then that
+// game data as it would have been relayed (the kept board as it is now, when more than
+// 64 KiB came meanwhile or the position was under transfer). The opponent's board is never
+// sent again, so nothing of the extension reaches a program without it. When the wait is
+// over the opponent gets the sys line and end(OPPONENT,NAME), as after a Break; so it does
+// when one seat drops more often than --resume-drops (5) times within five minutes.
 //
 // Version 2 adds:
 //   client to server                       server to client
@@ -203,6 +210,8 @@ private:
     // Puts the waiting `seat` on the connection of `fresh`, a user without a name yet.
     void RestoreSeat(User& fresh, User& seat);
     void SendKeptBoard(User& to);
+    // Game data for `to`, or kept for it while its program is away.
+    void SendGameData(User& to, std::string arguments);
     void GiveToken(User& user);
     // Removes a seat whose connection has gone, with its name.
     void RemoveAbsent(User& user);

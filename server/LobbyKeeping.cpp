@@ -60,12 +60,7 @@ void Lobby::RelayGameData(User& user, User& opponent, std::string_view arguments
                           const std::string& data) {
     KeptGame* kept = user.Seat.Game.get();
     if (kept == nullptr) {
-        ++counters_.GameRelays;
-        Send(opponent, "play", arguments);
-        return;
-    }
-    if (opponent.Seat.Absent) {
-        log_.Write("game data from " + user.Nick + " not relayed: " + opponent.Nick + " is away");
+        SendGameData(opponent, std::string(arguments));
         return;
     }
     if (!user.Seat.Keeps || !opponent.Seat.Keeps) {
@@ -73,21 +68,38 @@ void Lobby::RelayGameData(User& user, User& opponent, std::string_view arguments
         if (StartsWithGameHead(data)) {
             kept->Keeper.Take(user.Seat.Index, data);
         }
-        ++counters_.GameRelays;
-        Send(opponent, "play", arguments);
+        SendGameData(opponent, std::string(arguments));
         return;
     }
     const std::vector<GameKeeper::Judged> judged = kept->Keeper.Take(user.Seat.Index, data);
     for (const GameKeeper::Judged& message : judged) {
         if (message.Refusal.empty()) {
-            ++counters_.GameRelays;
-            Send(opponent, "play", opponent.Nick + "," + message.Message);
+            SendGameData(opponent, opponent.Nick + "," + message.Message);
         } else {
             // The head only: private text is chat, and chat is never logged.
             log_.Write("game data from " + user.Nick + " not relayed: " + message.Refusal + " (" +
                        CleanCommandText(message.Message.substr(0, 1)) + ")");
         }
     }
+}
+
+void Lobby::SendGameData(User& to, std::string arguments) {
+    if (!to.Seat.Absent || !to.Seat.Game) {
+        ++counters_.GameRelays;
+        Send(to, "play", arguments);
+        return;
+    }
+    MissedPlay& missed = to.Seat.Game->Missed[to.Seat.Index];
+    if (!missed.Whole) {
+        return;
+    }
+    missed.Bytes += arguments.size();
+    if (missed.Bytes > kMissedBytes) {
+        log_.Write("game data for " + to.Nick + " not kept: too much while away");
+        missed = {};
+        return;
+    }
+    missed.Commands.push_back(std::move(arguments));
 }
 
 void Lobby::HandleDigest(User& user, std::string_view arguments) {
@@ -113,6 +125,27 @@ bool Lobby::HoldSeat(User& user) {
     if (user.Status != UserStatus::Playing || !user.Seat.Game || user.Seat.Token.empty() ||
         opponent == nullptr) {
         return false;
+    }
+    KeptGame& kept = *user.Seat.Game;
+    std::vector<Clock::time_point>& drops = kept.Drops[user.Seat.Index];
+    const Clock::time_point now = now_();
+    std::erase_if(drops, [&](Clock::time_point at) { return now - at > kDropWindow; });
+    drops.push_back(now);
+    if (limits_.ResumeDrops > 0 && drops.size() > limits_.ResumeDrops) {
+        log_.Write("seat of " + user.Nick + " not kept: dropped too often");
+        if (!opponent->Seat.Absent) {
+            Send(*opponent, "sys", user.Nick + " lost the connection too often; the game is over.");
+        }
+        return false;
+    }
+    // What the program had, to bring it back to the same point with what it missed.
+    MissedPlay& missed = kept.Missed[user.Seat.Index];
+    missed = {};
+    if (auto position = kept.Keeper.Position(user.Seat.Index)) {
+        for (const std::string& message : *position) {
+            missed.Commands.push_back(user.Nick + "," + message);
+        }
+        missed.Whole = true;
     }
     const bool first = !users_.NextExpiry();
     users_.HoldSeat(user, now_() + std::chrono::duration_cast<Clock::duration>(
@@ -165,6 +198,8 @@ void Lobby::RestoreSeat(User& fresh, User& seat) {
     const std::shared_ptr<KeptGame> game = seat.Seat.Game;
     const int index = seat.Seat.Index;
     const ConnectionId opponentId = seat.OpponentId;
+    const MissedPlay missed = std::exchange(game->Missed[index], {});
+    const bool wasAway = seat.Seat.Absent;
     if (!seat.Seat.Absent) {
         // The old connection is dead but we have not noticed yet: it goes now.
         output_.Close(seat.Id, CloseMode::Now, "seat taken back by a new connection");
@@ -182,20 +217,23 @@ void Lobby::RestoreSeat(User& fresh, User& seat) {
     }
     const bool opponentHere = opponent != nullptr && !opponent->Seat.Absent;
     log_.Write("resume " + nick + " " + output_.LogName(fresh.Id));
-    output_.Send(fresh.Id, "nickname set to " + nick + "\r\n", Delivery::Now);
+    // No nickname notice: the name is the one the program asked for, and the lobby window
+    // would write the notice after the lines of this answer.
     Send(fresh, "resumed", opponent != nullptr ? opponent->Nick : "");
     GiveToken(fresh);
-    // A board transfer cut short is sent again by the program that holds the position;
-    // otherwise both boards are put right, since the opponent's clicks were refused meanwhile.
+    // A board transfer cut short is sent again by the program that holds the position.
+    // Otherwise only the returning program is put right: the opponent's game data went on
+    // into the kept game meanwhile, so the opponent's board is the kept one.
     const int sender = game->Keeper.TransferFrom();
     User* resender = sender == index ? &fresh : sender >= 0 && opponentHere ? opponent : nullptr;
     if (resender != nullptr && resender->Seat.Keeps) {
         Send(*resender, "board", "");
+    } else if (wasAway && missed.Whole) {
+        for (const std::string& arguments : missed.Commands) {
+            Send(fresh, "play", arguments);
+        }
     } else {
         SendKeptBoard(fresh);
-        if (opponentHere) {
-            SendKeptBoard(*opponent);
-        }
     }
     const std::string back = nick + " is back.";
     Send(fresh, "sys", back);

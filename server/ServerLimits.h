@@ -33,6 +33,9 @@ struct ServerLimits {
     // How long the seat of a kept game waits for its dropped program; 0 ends such games at
     // once, as for programs without the extension.
     double ResumeSeconds = 120;
+    // How often one seat's connection may drop within kDropWindow (KeptGame.h) before its
+    // game ends, so that its opponent is not kept waiting again and again; 0 for no limit.
+    std::size_t ResumeDrops = 5;
     // Keep-alive with programs that speak version 2 of kept games: a ping after this long
     // without output to them, and their connection counts as dropped after SilentSeconds
     // without input. SilentSeconds also bounds how long any client may leave output

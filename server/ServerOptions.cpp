@@ -156,6 +156,7 @@ std::map<std::string, Option> Options(ServerOptions& o) {
         {"chat-burst", NumberOption(l.ChatBurst, 1.0, 1e6)},
         {"chat-rate", NumberOption(l.ChatLinesPerSecond, 0.001, 1e6)},
         {"resume-seconds", NumberOption(l.ResumeSeconds, 0.0, 86400.0)},
+        {"resume-drops", NumberOption(l.ResumeDrops, std::size_t{0}, std::size_t{1000})},
         {"ping-after", NumberOption(l.PingSeconds, kLeastPingMs / 1000.0, kMostPingMs / 1000.0)},
         {"drop-after",
          NumberOption(l.SilentSeconds, kLeastSilentMs / 1000.0, kMostSilentMs / 1000.0)},
@@ -255,6 +256,8 @@ std::string ServerUsage() {
            "  --chat-burst N         chat lines a connection may send at once (default 8)\n"
            "  --chat-rate N          chat lines per second after a burst (default 0.5)\n"
            "  --resume-seconds N     how long a dropped player's seat waits (default 120)\n"
+           "  --resume-drops N       drops of one player within 5 minutes that end the\n"
+           "                         game when exceeded (default 5, 0 for no limit)\n"
            "  --ping-after S         seconds without output after which a program that\n"
            "                         speaks kept games 2 is sent a ping, 0.1 to 60 (default 5)\n"
            "  --drop-after S         seconds without input after which such a program\n"

@@ -99,10 +99,15 @@ private:
     // Moves `slot` to the target square, through the animation when the settings ask for it.
     void MovePieceTo(int16 slot, int16 tx, int16 ty);
     void AddHistoryLine(const std::string& line);
+    // Sends the local click of this pass, once the pick or place has been judged and before
+    // the move is animated.
+    void SendCarriedOutClick();
 
     Game& game_;
     const Settings& settings_;
     EngineHost& host_;
+    // The local click of the pass under way, for the opponent; empty when it is not sent.
+    std::string clickToSend_;
 };
 
 // Slots 1..26 of Pieces hold the pieces; anything else names no piece.

@@ -43,6 +43,7 @@ void Engine::PlacePiece() {
     const int16 tx = game_.ClickX;
     const int16 ty = game_.ClickY;
     if (tx == x0 && ty == y0) {
+        SendCarriedOutClick();
         SetGameState(kStatePickPiece);
         return;
     }
@@ -94,6 +95,7 @@ void Engine::PlacePiece() {
 
     const int16 t = FindPieceAt(tx, ty);
     if (t == 0) {
+        SendCarriedOutClick();
         piece.PrevX = static_cast<int16>(x0);
         piece.PrevY = static_cast<int16>(y0);
         MovePieceTo(s, tx, ty);
@@ -109,6 +111,7 @@ void Engine::PlacePiece() {
         ShowMessage("You can't capture that piece.");
         return;
     }
+    SendCarriedOutClick();
     Capture(s, t, tx, ty);
     ResetPrevPositions();
 }

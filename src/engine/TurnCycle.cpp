@@ -1,6 +1,8 @@
 #include "engine/Engine.h"
 #include "engine/Queue.h"
 
+#include <utility>
+
 namespace dorvash {
 
 void Engine::SetGameState(int16 n) {
@@ -92,15 +94,20 @@ void Engine::RunPass() {
         switch (game_.GameState) {
         case kStatePickPiece:
         case kStatePlacePiece:
-            if (send) {
-                host_.SendGameData("M(" + std::to_string(game_.ClickX) + ", " +
-                                   std::to_string(game_.ClickY) + ")");
-            }
+            // Judged before it is sent: only a click that this board carries out reaches the
+            // opponent, so that no other board takes it against a position this one lacks.
+            clickToSend_ = send ? "M(" + std::to_string(game_.ClickX) + ", " +
+                                      std::to_string(game_.ClickY) + ")"
+                                : "";
             if (game_.GameState == kStatePickPiece) {
                 PickPiece();
+                if (game_.GameState == kStatePlacePiece) {
+                    SendCarriedOutClick();
+                }
             } else {
                 PlacePiece();
             }
+            clickToSend_.clear();
             break;
         case kStateReturnPiece:
             if (game_.RemoteToMove()) {
@@ -125,6 +132,12 @@ void Engine::RunPass() {
     }
     if (CheckGameOver()) {
         SetGameState(kStateGameOver);
+    }
+}
+
+void Engine::SendCarriedOutClick() {
+    if (!clickToSend_.empty()) {
+        host_.SendGameData(std::exchange(clickToSend_, {}));
     }
 }
 

@@ -36,7 +36,7 @@ void Report(const char* what, std::vector<double> millis) {
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     const int cuts = argc > 1 ? std::max(5, std::atoi(argv[1])) : 100;
-    LobbyServerProcess server({"--resume-seconds", "600"});
+    LobbyServerProcess server({"--resume-seconds", "600", "--resume-drops", "0"});
     if (server.Port() == 0) {
         std::fprintf(stderr, "the lobby server did not start\n");
         return 1;

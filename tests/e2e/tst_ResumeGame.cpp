@@ -7,6 +7,7 @@
 #include "Boards.h"
 #include "CuttableProxy.h"
 #include "LobbyServerProcess.h"
+#include "OriginalProgramProxy.h"
 #include "Player.h"
 
 #include "ui/ReturnDialog.h"
@@ -24,11 +25,11 @@ int Count(const QPlainTextEdit* view, const QString& line) {
     return view->toPlainText().split('\n').count(line);
 }
 
-// Ann, through the proxy, and Bob, straight to the server, have met in the lobby.
+// Ann and Bob, each through a proxy of its own, have met in the lobby.
 struct Table {
     explicit Table(const QString& resumeSeconds)
         : server({"--resume-seconds", resumeSeconds}), proxy(server.Port()),
-          ann("Ann", proxy.Port()), bob("Bob", server.Port()) {
+          bobProxy(server.Port()), ann("Ann", proxy.Port()), bob("Bob", bobProxy.Port()) {
         ann.Connect();
         bob.Connect();
         met = RunUntil({&ann, &bob},
@@ -73,6 +74,7 @@ struct Table {
 
     LobbyServerProcess server;
     CuttableProxy proxy;
+    CuttableProxy bobProxy;
     Player ann;
     Player bob;
     bool met = false;
@@ -152,6 +154,103 @@ private slots:
         QCOMPARE(ann.dialogs.Unanswered + bob.dialogs.Unanswered, 0);
         // No board had to be put right by a digest on the way.
         QCOMPARE(Count(bob.client()->txtRX[0], "Ann is back."), t.cuts);
+    }
+
+    // Both links drop after Ann's pick. The first program back gets its board while the
+    // other is away and runs no pass before the second is back too, as when both answers
+    // reach it together: the pick is in effect once on each board, and Ann's place is the
+    // same move on both.
+    void bothCutInTheMiddleOfAMove_data() {
+        QTest::addColumn<bool>("annFirst");
+        QTest::newRow("the mover back first") << true;
+        QTest::newRow("the other back first") << false;
+    }
+    void bothCutInTheMiddleOfAMove() {
+        QFETCH(bool, annFirst);
+        Table t("30");
+        QVERIFY(t.met);
+        QVERIFY(t.Agree());
+        QCOMPARE(Play(t.ann, t.bob, 4, 5), QString());
+        for (CuttableProxy* link : {&t.proxy, &t.bobProxy}) {
+            link->Shut();
+            link->Cut();
+        }
+        QVERIFY(RunUntil({&t.ann, &t.bob}, [&] {
+            return t.ann.client()->Reconnecting->IsShown() &&
+                   t.bob.client()->Reconnecting->IsShown();
+        }));
+        Player& first = annFirst ? t.ann : t.bob;
+        Player& second = annFirst ? t.bob : t.ann;
+        const auto backs = [](Player& at, Player& who) {
+            return Count(at.client()->txtRX[0],
+                         QString::fromLatin1(who.settings.Nickname.c_str()) + " is back.");
+        };
+        (annFirst ? t.proxy : t.bobProxy).Open();
+        QVERIFY(RunUntil(
+            {&second}, [&] { return backs(first, first) == 1; }, 20000));
+        (annFirst ? t.bobProxy : t.proxy).Open();
+        QVERIFY(RunUntil(
+            {&second}, [&] { return backs(first, second) == 1 && backs(second, second) == 1; },
+            20000));
+        QVERIFY2(RunUntil({&t.ann, &t.bob}, [&] { return Settled(t.ann, t.bob); }),
+                 qPrintable(BoardDifference(t.ann.game, t.bob.game)));
+        QCOMPARE(t.ann.game.GameState, kStatePlacePiece);
+        QCOMPARE(Play(t.ann, t.bob, 4, 4), QString());
+        QCOMPARE(t.bob.game.CurPlayer, kRed);
+        QCOMPARE(t.bob.game.History.size(), 1u);
+    }
+
+    // Bob's program speaks the original protocol and has a return to place when Ann's link
+    // drops: her resume leaves his board as it is, and the return he places, while she is
+    // away or after, reaches her board.
+    void originalPeerWithAReturnDue_data() {
+        QTest::addColumn<bool>("whileAway");
+        QTest::newRow("placed after the resume") << false;
+        QTest::newRow("placed while she is away") << true;
+    }
+    void originalPeerWithAReturnDue() {
+        QFETCH(bool, whileAway);
+        LobbyServerProcess server({"--resume-seconds", "30"});
+        CuttableProxy proxy(server.Port());
+        OriginalProgramProxy original(server.Port());
+        Player ann("Ann", proxy.Port());
+        Player bob("Bob", original.Port());
+        // A Red Pawn in the jail, a Blue Officer where a Red Pawn takes it.
+        ann.engine().SendToJail(21);
+        ann.engine().SetPiecePosition(4, ToFixed(4), ToFixed(4), 4, 4);
+        QVERIFY(ConnectAndAgreeGame(ann, bob, [&] { return Settled(ann, bob); }));
+        QCOMPARE(original.Stripped(), 1);
+        QCOMPARE(Play(ann, bob, 3, 6), QString());
+        QCOMPARE(Play(ann, bob, 3, 5), QString());
+        QCOMPARE(Play(bob, ann, 3, 4), QString());
+        QCOMPARE(Play(bob, ann, 4, 4), QString());
+        QCOMPARE(bob.game.GameState, kStateReturnPiece);
+
+        proxy.Shut();
+        proxy.Cut();
+        QVERIFY(RunUntil({&ann, &bob}, [&] {
+            return bob.client()->txtRX[0]->toPlainText().contains("Ann lost the connection");
+        }));
+        if (whileAway) {
+            bob.Click(2, 3);
+            QVERIFY(RunUntil({&ann, &bob}, [&] { return bob.game.CurPlayer == kBlue; }));
+        }
+        proxy.Open();
+        QVERIFY2(RunUntil(
+                     {&ann, &bob},
+                     [&] {
+                         return Count(bob.client()->txtRX[0], "Ann is back.") == 1 &&
+                                Settled(ann, bob);
+                     },
+                     20000),
+                 qPrintable(BoardDifference(ann.game, bob.game)));
+        if (!whileAway) {
+            QCOMPARE(bob.game.GameState, kStateReturnPiece);
+            QCOMPARE(Play(bob, ann, 2, 3), QString());
+        }
+        QCOMPARE(ann.game.CurPlayer, kBlue);
+        QCOMPARE(ann.game.Pieces[21].X, ToFixed(2));
+        QCOMPARE(Play(ann, bob, 3, 5), QString());
     }
 
     void seatThatDoesNotComeBackEndsTheGame() {

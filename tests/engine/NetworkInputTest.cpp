@@ -35,20 +35,57 @@ protected:
     }
 };
 
-TEST_F(NetworkInput, LocalPicksAndPlacesAreSentBeforeTheyAreCarriedOut) {
+// A click goes to the opponent once this board has judged it and carried it out, and
+// before the move is animated, so that the opponent does not wait for the animation.
+TEST_F(NetworkInput, LocalPicksAndPlacesAreSentOnceCarriedOut) {
+    settings.AnimateMoves = 1;
+    std::vector<std::string> sentWhenAnimated;
+    host.OnAnimate = [&](int16) { sentWhenAnimated = host.GameData; };
     Release(4, 5);
     engine.RunPass();
     EXPECT_EQ(host.GameData, std::vector<std::string>{"M(4, 5)"});
     EXPECT_EQ(game.SelPiece, 12);
     Click(4, 4);
     EXPECT_EQ(host.GameData, (std::vector<std::string>{"M(4, 5)", "M(4, 4)"}));
+    EXPECT_EQ(sentWhenAnimated, host.GameData);
     EXPECT_EQ(game.CurPlayer, kRed);
+    // Picking the selected piece again puts it down: that too is carried out and sent.
+    host.GameData.clear();
+    GiveTurnTo(kBlue);
+    Click(4, 4);
+    Click(4, 4);
+    EXPECT_EQ(host.GameData, (std::vector<std::string>{"M(4, 4)", "M(4, 4)"}));
+    EXPECT_EQ(game.GameState, kStatePickPiece);
 }
 
-TEST_F(NetworkInput, RefusedTargetsAreSentTooSoBothBoardsRefuseThem) {
-    Move({4, 5}, {4, 3});
-    EXPECT_EQ(host.GameData, (std::vector<std::string>{"M(4, 5)", "M(4, 3)"}));
-    EXPECT_EQ(LastNotice(), "Illegal move (too many squares).");
+// A click this board refuses, or does not judge at all, is never sent: the opponent and the
+// server would otherwise take it against their own position, which may differ.
+TEST_F(NetworkInput, ClicksTheBoardDoesNotCarryOutAreNotSent) {
+    struct Case {
+        const char* name;
+        std::vector<Sq> clicks;
+        std::vector<std::string> sent;
+    };
+    const Case cases[] = {
+        {"an empty square to pick", {{1, 1}}, {}},
+        {"a target too far", {{4, 5}, {4, 3}}, {"M(4, 5)"}},
+        {"an opposing piece outside every zone", {{3, 1}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start();
+        host.GameData.clear();
+        for (const Sq& click : c.clicks) {
+            Click(click.X, click.Y);
+        }
+        EXPECT_EQ(host.GameData, c.sent);
+    }
+    // While a move is being animated the board takes no click.
+    Start();
+    host.GameData.clear();
+    game.Animating = true;
+    Click(4, 5);
+    EXPECT_TRUE(host.GameData.empty());
 }
 
 TEST_F(NetworkInput, OpponentClicksArePlayedOnePerPassAndNeverEchoed) {

@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/PositionDigest.h"
 #include "net/protocol/GameData.h"
+#include "net/protocol/GameMessages.h"
 #include "support/FakeEngineHost.h"
 
 #include <thread>
@@ -93,6 +94,14 @@ protected:
 
     // Everything `client` got before the server handled what it was sent so far.
     static std::string Drain(TestClient& client) { return client.Sync(); }
+
+    // A new connection of the program of `nick`, which presents the seat's token.
+    std::unique_ptr<TestClient> Back(const std::string& nick, const std::string& token) {
+        auto client = std::make_unique<TestClient>(server_->Port());
+        EXPECT_TRUE(client->Expect(Cmd("update(2.6.4)")));
+        EXPECT_EQ(client->JoinKeeping(nick, token), nick);
+        return client;
+    }
 
     std::unique_ptr<TestClient> ann_, bob_;
     std::string annToken_, bobToken_;
@@ -211,10 +220,11 @@ TEST_F(KeptGameTest, DroppedSeatComesBackToTheSamePoint) {
     ASSERT_TRUE(bob_->Expect(Play("Bob", "M(4, 5)")));
     ann_.reset();
     ASSERT_TRUE(bob_->Expect(Cmd("sys(Ann lost the connection; waiting up to 2 seconds.)")));
-    // Nothing reaches the absent seat's position meanwhile.
+    // Bob cannot move for Ann meanwhile.
     bob_->Send(Play("Ann", "M(3, 4)"));
     Drain(*bob_);
-    EXPECT_NE(server_->Log().find("not relayed: Ann is away"), std::string::npos);
+    EXPECT_NE(server_->Log().find("game data from Bob not relayed: out of turn"),
+              std::string::npos);
 
     auto back = std::make_unique<TestClient>(server_->Port());
     ASSERT_TRUE(back->Expect(Cmd("update(2.6.4)")));
@@ -225,12 +235,13 @@ TEST_F(KeptGameTest, DroppedSeatComesBackToTheSamePoint) {
     const std::string newToken = TokenIn(greeting);
     EXPECT_EQ(newToken.size(), 32u);
     EXPECT_NE(newToken, annToken_);
-    // The picked Pawn is picked again after the board, and both hear of the return.
+    // The picked Pawn is picked again after the board, and both hear of the return; Bob's
+    // board is the kept one and is left alone.
     ASSERT_TRUE(
         back->Expect(FreshBoardTail("Ann") + Play("Ann", "M(4, 5)") + Cmd("sys(Ann is back.)")));
-    ASSERT_TRUE(bob_->Expect(Play("Bob", "C(board)")));
-    ASSERT_TRUE(
-        bob_->Expect(FreshBoardTail("Bob") + Play("Bob", "M(4, 5)") + Cmd("sys(Ann is back.)")));
+    std::string atBob;
+    ASSERT_TRUE(bob_->Expect(Cmd("sys(Ann is back.)"), &atBob));
+    EXPECT_EQ(atBob.find("play("), std::string::npos) << atBob;
     // Play goes on where it stopped.
     back->Send(Play("Bob", "M(4, 4)"));
     ASSERT_TRUE(bob_->Expect(Play("Bob", "M(4, 4)")));
@@ -431,16 +442,178 @@ TEST_F(KeptGameTest, BothSeatsDropAndComeBack) {
     ASSERT_TRUE(bob.Expect(Cmd("resumed(Ann)")));
     ASSERT_TRUE(
         bob.Expect(Play("Bob", "T(2)") + Play("Bob", "C(play)") + Cmd("sys(Bob is back.)")));
-    // Ann is still away: Bob may not move yet.
+    // Ann is still away: Bob's pick waits for her.
     bob.Send(Play("Ann", "M(3, 4)"));
     TestClient ann(server_->Port());
     ASSERT_TRUE(ann.Expect(Cmd("update(2.6.4)")));
     ASSERT_EQ(ann.JoinKeeping("Ann", annToken_), "Ann");
-    ASSERT_TRUE(
-        ann.Expect(Play("Ann", "T(2)") + Play("Ann", "C(play)") + Cmd("sys(Ann is back.)")));
+    ASSERT_TRUE(ann.Expect(Play("Ann", "T(2)") + Play("Ann", "C(play)") + Play("Ann", "M(3, 4)") +
+                           Cmd("sys(Ann is back.)")));
     ASSERT_TRUE(bob.Expect(Cmd("sys(Ann is back.)")));
-    bob.Send(Play("Ann", "M(3, 4)"));
-    ASSERT_TRUE(ann.Expect(Play("Ann", "M(3, 4)")));
+    bob.Send(Play("Ann", "M(3, 5)"));
+    ASSERT_TRUE(ann.Expect(Play("Ann", "M(3, 5)")));
+}
+
+// Both connections drop after Ann's pick; whichever program comes back first, each gets the
+// position and the pick once, and the place that follows is the same move on both boards.
+class BothDropMidMoveTest : public KeptGameTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BothDropMidMoveTest, ThePickIsInEffectOnceOnEachBoard) {
+    const bool annFirst = GetParam();
+    StartKeptGame();
+    ann_->Send(Play("Bob", "M(4, 5)"));
+    ASSERT_TRUE(bob_->Expect(Play("Bob", "M(4, 5)")));
+    ann_.reset();
+    ASSERT_TRUE(bob_->Expect(Cmd("sys(Ann lost the connection")));
+    bob_.reset();
+
+    const std::string first = annFirst ? "Ann" : "Bob";
+    const std::string second = annFirst ? "Bob" : "Ann";
+    const auto token = [&](const std::string& nick) {
+        return nick == "Ann" ? annToken_ : bobToken_;
+    };
+    std::unique_ptr<TestClient> early = Back(first, token(first));
+    ASSERT_TRUE(early->Expect(FreshBoardTail(first) + Play(first, "M(4, 5)") +
+                              Cmd("sys(" + first + " is back.)")));
+    std::unique_ptr<TestClient> late = Back(second, token(second));
+    ASSERT_TRUE(late->Expect(FreshBoardTail(second) + Play(second, "M(4, 5)") +
+                             Cmd("sys(" + second + " is back.)")));
+    std::string between;
+    ASSERT_TRUE(early->Expect(Cmd("sys(" + second + " is back.)"), &between));
+    EXPECT_EQ(between.find("play("), std::string::npos) << between;
+
+    TestClient& ann = annFirst ? *early : *late;
+    TestClient& bob = annFirst ? *late : *early;
+    ann.Send(Play("Bob", "M(4, 4)"));
+    ASSERT_TRUE(bob.Expect(Play("Bob", "M(4, 4)")));
+    Board board;
+    board.After("M(4, 5)");
+    ann.Send(Cmd("digest(1," + board.After("M(4, 4)") + ")"));
+    EXPECT_EQ(Drain(ann).find("C(board)"), std::string::npos) << "the move counts from the board";
+}
+
+INSTANTIATE_TEST_SUITE_P(WhoComesBackFirst, BothDropMidMoveTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Ann" : "Bob"; });
+
+// Bob moves while Ann is away: his move stands, and Ann gets the position she left and
+// then his move, as if she had never gone.
+TEST_F(KeptGameTest, MoveOfTheWaitingPlayerStandsAndReachesTheSeatWhenItComesBack) {
+    StartKeptGame();
+    ann_->Send(Play("Bob", "M(4, 5)") + Play("Bob", "M(4, 4)"));
+    ASSERT_TRUE(bob_->Expect(Play("Bob", "M(4, 4)")));
+    ann_.reset();
+    ASSERT_TRUE(bob_->Expect(Cmd("sys(Ann lost the connection")));
+    bob_->Send(Play("Ann", "M(3, 4)") + Play("Ann", "M(3, 5)"));
+    Drain(*bob_);
+
+    std::unique_ptr<TestClient> ann = Back("Ann", annToken_);
+    ASSERT_TRUE(ann->Expect(Play("Ann", "T(2)") + Play("Ann", "C(play)") + Play("Ann", "M(3, 4)") +
+                            Play("Ann", "M(3, 5)") + Cmd("sys(Ann is back.)")));
+    std::string before;
+    ASSERT_TRUE(bob_->Expect(Cmd("sys(Ann is back.)"), &before));
+    EXPECT_EQ(before.find("play("), std::string::npos) << "Bob's board is not put back";
+    // Ann's program counts Bob's move from the board it got.
+    Board board;
+    for (const char* click : {"M(4, 5)", "M(4, 4)", "M(3, 4)"}) {
+        board.After(click);
+    }
+    ann->Send(Cmd("digest(1," + board.After("M(3, 5)") + ")"));
+    EXPECT_EQ(Drain(*ann).find("C(board)"), std::string::npos);
+    ann->Send(Play("Bob", "M(4, 4)"));
+    EXPECT_TRUE(bob_->Expect(Play("Bob", "M(4, 4)")));
+}
+
+// Bob's program does not speak the extension and has a return to place when Ann's drops:
+// nothing of her resume reaches it, whether it places the return while she is away or after.
+class ReturnDueAtAnOriginalPeerTest : public KeptGameTest,
+                                      public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ReturnDueAtAnOriginalPeerTest, ResumeSendsItNothing) {
+    const bool returnWhileAway = GetParam();
+    ann_ = JoinKeeping("Ann");
+    bob_ = Join("Bob");
+    annToken_ = PairKeeping(*ann_, *bob_).first;
+    // A Red Pawn in the jail, a Blue Officer where a Red Pawn takes it.
+    Board position;
+    position.engine.SendToJail(21);
+    position.engine.SetPiecePosition(4, ToFixed(4), ToFixed(4), 4, 4);
+    for (const std::string& message : BoardMessages(position.game)) {
+        ann_->Send(Play("Bob", message));
+    }
+    ann_->Send(Play("Bob", "M(3, 6)") + Play("Bob", "M(3, 5)"));
+    ASSERT_TRUE(bob_->Expect(Play("Bob", "M(3, 5)")));
+    bob_->Send(Play("Ann", "M(3, 4)") + Play("Ann", "M(4, 4)"));
+    ASSERT_TRUE(ann_->Expect(Play("Ann", "M(4, 4)")));
+    ann_.reset();
+    ASSERT_TRUE(bob_->Expect(Cmd("sys(Ann lost the connection")));
+    const std::string returned = "R(2,3,21,1)";
+    if (returnWhileAway) {
+        bob_->Send(Play("Ann", returned));
+    }
+
+    std::unique_ptr<TestClient> ann = Back("Ann", annToken_);
+    ASSERT_TRUE(ann->Expect(Play("Ann", "T(2)") + Play("Ann", "C(play)") + Play("Ann", "A(4)")));
+    std::string before;
+    ASSERT_TRUE(bob_->Expect(Cmd("sys(Ann is back.)"), &before));
+    EXPECT_EQ(before.find("play("), std::string::npos) << before;
+    if (!returnWhileAway) {
+        bob_->Send(Play("Ann", returned));
+    }
+    ASSERT_TRUE(ann->Expect(Play("Ann", returned)));
+    ann->Send(Play("Bob", "M(3, 5)"));
+    EXPECT_TRUE(bob_->Expect(Play("Bob", "M(3, 5)")));
+}
+
+INSTANTIATE_TEST_SUITE_P(WhenTheReturnIsPlaced, ReturnDueAtAnOriginalPeerTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "WhileAway" : "After"; });
+
+// The waiting player has ways out: Break ends the game at once, and a seat that keeps
+// dropping ends it by itself.
+class RepeatedDropsTest : public KeptGameTest {
+protected:
+    std::vector<std::string> ServerOptions() const override {
+        return {"--resume-seconds", "2", "--resume-drops", "2"};
+    }
+};
+
+TEST_F(RepeatedDropsTest, DropOverTheLimitEndsTheGameAndTheSeatIsGone) {
+    StartKeptGame();
+    std::string token = annToken_;
+    for (int drop = 1; drop <= 2; ++drop) {
+        ann_.reset();
+        ASSERT_TRUE(bob_->Expect(Cmd("sys(Ann lost the connection; waiting up to 2 seconds.)")));
+        ann_ = Back("Ann", token);
+        std::string greeting;
+        ASSERT_TRUE(ann_->Expect(Cmd("sys(Ann is back.)"), &greeting)) << drop;
+        token = TokenIn(greeting);
+        ASSERT_TRUE(bob_->Expect(Cmd("sys(Ann is back.)"))) << drop;
+    }
+    ann_.reset();
+    std::string before;
+    ASSERT_TRUE(bob_->Expect(Cmd("sys(Ann lost the connection too often; the game is over.)") +
+                                 Cmd("end(Bob,Ann)"),
+                             &before));
+    EXPECT_EQ(before.find("waiting"), std::string::npos) << before;
+    TestClient late(server_->Port());
+    late.KeepTranscript();
+    ASSERT_TRUE(late.Expect(Cmd("update(2.6.4)")));
+    EXPECT_EQ(late.JoinKeeping("Ann", token), "Ann");
+    EXPECT_NE(late.Transcript().find(Cmd("resumed()")), std::string::npos);
+}
+
+TEST_F(KeptGameTest, WaitingPlayerMayEndTheGameWhileTheOtherIsAway) {
+    StartKeptGame();
+    ann_.reset();
+    ASSERT_TRUE(bob_->Expect(Cmd("sys(Ann lost the connection")));
+    bob_->Send(Cmd("end(Ann,Bob)"));
+    ASSERT_TRUE(bob_->Expect(Cmd("changenick(Bob,Bob,0)")));
+    TestClient late(server_->Port());
+    late.KeepTranscript();
+    ASSERT_TRUE(late.Expect(Cmd("update(2.6.4)")));
+    EXPECT_EQ(late.JoinKeeping("Ann", annToken_), "Ann");
+    late.Sync();
+    EXPECT_NE(late.Transcript().find(Cmd("resumed()")), std::string::npos);
+    EXPECT_EQ(late.Transcript().find("C(board)"), std::string::npos);
 }
 
 // Guessing tokens is limited per address: once an address has failed too often, its next

@@ -47,6 +47,7 @@ TEST(ServerConfig, EveryCommandLineOptionIsAKey) {
          [](const ServerOptions& o) { return Text(o.Limits.ChatLinesPerSecond); }},
         {"resume-seconds", "30",
          [](const ServerOptions& o) { return Text(o.Limits.ResumeSeconds); }},
+        {"resume-drops", "0", [](const ServerOptions& o) { return Text(o.Limits.ResumeDrops); }},
         {"ping-after", "2", [](const ServerOptions& o) { return Text(o.Limits.PingSeconds); }},
         {"drop-after", "40", [](const ServerOptions& o) { return Text(o.Limits.SilentSeconds); }},
         {"motd", "/srv/motd.txt", [](const ServerOptions& o) { return o.MotdFile; }},

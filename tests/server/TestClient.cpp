@@ -88,7 +88,22 @@ std::string TestClient::JoinKeeping(std::string_view nick, std::string_view toke
     Send(Cmd("clientver(2.6.4)") + Cmd("keep(" + std::to_string(version) + ")") +
          (token.empty() ? "" : Cmd("resume(" + name + "," + std::string(token) + ")")) +
          Cmd("nick(" + name + ")") + Cmd("sendnicks()"));
-    return ReadNickNotice();
+    if (token.empty()) {
+        return ReadNickNotice();
+    }
+    // A seat given back brings no nickname notice: the name is the seat's. What the answer
+    // says is left in the input for the test to read.
+    std::string before, opponent;
+    if (!Expect(Cmd("resumed("), &before) || !Expect(")", &opponent)) {
+        ADD_FAILURE() << "no answer to resume";
+        return {};
+    }
+    input_.insert(0, before + Cmd("resumed(" + opponent + ")"));
+    if (opponent.empty()) {
+        return ReadNickNotice();
+    }
+    nick_ = name;
+    return name;
 }
 
 std::string TestClient::Rename(std::string_view wanted) {

@@ -242,6 +242,7 @@ class EveryCommandIsExplained(unittest.TestCase):
             "Reconnect", "Disconnected from the server.", "Connection lost. Reconnecting in",
             "lost the connection; waiting up to", "is back.",
             "did not come back; the game is over.", "The game could not be resumed.",
+            "lost the connection too often; the game is over.", "--resume-drops",
             "--resume-seconds", "You play Blue", "You play Red", "Invitation sent to",
             "You now play Red.", "keep(1)", "resume(NAME,TOKEN)", "digest(MOVES,HEX)",
             "seat(TOKEN,SECONDS)", "resumed(OPPONENT)", "board()", "A(SLOT)",

@@ -93,6 +93,12 @@ void CarryOutGameMessage(char head, const std::string& arguments, Game& game, En
         break;
     case 'C':
         if (IsWord(arguments, "board")) {
+            // A board from a server that keeps games replaces the position whole, with what
+            // the turn is in the middle of coming after it: a pick still queued from an
+            // earlier one would be taken twice.
+            if (effects.TakesKeptGameMessages()) {
+                game.ClearOpponentInput();
+            }
             engine.SetGameState(kStateGetBoard);
         } else if (IsWord(arguments, "play")) {
             engine.SetGameState(kStateBoardReceived);

@@ -2,6 +2,7 @@
 // keep(1), sends a digest after each move, and comes back for its seat after a drop.
 #include "LobbyFixture.h"
 #include "engine/PositionDigest.h"
+#include "net/protocol/GameMessages.h"
 
 namespace dorvash::testing {
 namespace {
@@ -220,6 +221,23 @@ TEST_F(KeptGamesClient, PendingReturnIsTakenOnlyFromAServerThatKeepsGames) {
         rig.Receive("{S}play(Ann,A(4))");
         EXPECT_EQ(rig.game.GameState, keeps ? kStateAllowReturn : kStatePickPiece) << keeps;
     }
+}
+
+TEST_F(KeptGamesClient, EachKeptBoardStartsAfreshSoThePickAfterItIsTakenOnce) {
+    // Ann's picked Pawn, sent after the board twice in one chunk (both programs came back
+    // close together): the second board drops the pick still queued from the first.
+    KeptGameAgainstBob();
+    std::string boardAndPick;
+    for (const std::string& message : BoardMessages(game)) {
+        boardAndPick += "{S}play(Ann," + message + ")";
+    }
+    boardAndPick += "{S}play(Ann,M(4, 5))";
+    Receive(boardAndPick + boardAndPick);
+    for (int pass = 0; pass < 64 && engine.HasPendingWork(); ++pass) {
+        engine.RunPass();
+    }
+    EXPECT_EQ(game.GameState, kStatePlacePiece);
+    EXPECT_EQ(game.SelPiece, 12);
 }
 
 TEST_F(KeptGamesClient, InvitationsAndSwapsAreWrittenAsSystemLines) {

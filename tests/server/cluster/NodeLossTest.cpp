@@ -111,6 +111,13 @@ void ExpectBoardAndReturn(TestClient& player, const std::string& back,
     EXPECT_EQ(KeptBoardIn(seen, player.Nick()), board) << player.Nick();
 }
 
+// `player`, whose board is the kept one, hears that `back` is back and nothing else.
+void ExpectReturnAlone(TestClient& player, const std::string& back) {
+    std::string seen;
+    EXPECT_TRUE(player.Expect(Cmd("sys(" + back + " is back.)"), &seen)) << player.Nick();
+    EXPECT_EQ(seen.find("play("), std::string::npos) << player.Nick() << ": " << seen;
+}
+
 // The program of `nick` takes its seat back with `token`, on whichever node `port` leads
 // to, and hears the name of its opponent, its kept board and its return.
 std::unique_ptr<TestClient> ComeBack(unsigned short port, const std::string& nick,
@@ -200,7 +207,7 @@ TEST_F(KilledNode, KeptGameOfBothPlayersIsFinishedOnTheOthers) {
     // Both come back through the balancer, on n1 and n2, and find the game where it was.
     auto annBack = ComeBack(balancer->Port(), "Ann", annToken, "Bob", reference.AtKill[0]);
     auto bobBack = ComeBack(balancer->Port(), "Bob", bobToken, "Ann", reference.AtKill[1]);
-    ExpectBoardAndReturn(*annBack, "Bob", reference.AtKill[0]);
+    ExpectReturnAlone(*annBack, "Bob");
     EXPECT_EQ(balancer->Routes(), (std::vector<int>{0, 1, 2, 0, 1, 2}));
 
     PlayClicks(*annBack, *bobBack, kClicksBeforeKill, std::size(kShortGameClicks));
@@ -222,10 +229,10 @@ TEST_F(KilledNode, PlayerComesBackToItsOpponentThroughAnother) {
                             Until(killed + kGoneWithin)));
     EXPECT_TRUE(ann->ExpectClosed());
 
-    // Ann comes back on n2; both boards are put right.
+    // Ann comes back on n2 and her board is put right; Bob's is the kept one.
     auto annBack = ComeBack(balancer->Port(), "Ann", annToken, "Bob", reference.AtKill[0]);
     EXPECT_EQ(balancer->Routes(), (std::vector<int>{0, 1, 2}));
-    ExpectBoardAndReturn(*bob, "Ann", reference.AtKill[1]);
+    ExpectReturnAlone(*bob, "Ann");
 
     PlayClicks(*annBack, *bob, kClicksBeforeKill, std::size(kShortGameClicks));
     EXPECT_EQ(KeptBoardOf(*annBack), reference.AtEnd[0]);

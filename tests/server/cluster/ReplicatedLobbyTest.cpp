@@ -267,8 +267,8 @@ TEST_F(ReplicatedLobbyTest, SeatOfAGoneNodeComesBackOnAnotherWithItsToken) {
           Cmd("clientver(2.6.4)") + Cmd("keep(1)") + Cmd("resume(Fay," + token + ")") +
               Cmd("nick(Fay)")}});
     const std::string resumed = SentTo(back);
-    EXPECT_NE(resumed.find("nickname set to Fay\r\n" + Cmd("resumed(Eve)")), std::string::npos)
-        << resumed;
+    EXPECT_NE(resumed.find(Cmd("resumed(Eve)")), std::string::npos) << resumed;
+    EXPECT_EQ(resumed.find("nickname set to"), std::string::npos) << resumed;
     EXPECT_NE(resumed.find(Cmd("sys(Fay is back.)")), std::string::npos);
     // The kept game went on from where it was: it is Red's (Fay's) turn.
     Run({{Step::Kind::Send, back, Cmd("play(Eve,M(3, 4))") + Cmd("play(Eve,M(4, 4))")}});

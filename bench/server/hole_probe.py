@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """How long a line sent into a real black hole takes to arrive once the path is back.
 
 Root only; needs `ip`. Three network namespaces: the server and Bob in one, Ann in another,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Plays the program under a virtual display and saves pictures of what a player sees into
 # screenshots/: the start position, a game with captures and the history list, the zone
 # display, the return dialog, the help window and the about box.
@@ -41,17 +42,22 @@ program=$!
 xdotool search --sync --onlyvisible --name '^Dorvash' >/dev/null
 sleep 1
 
-# The board's top-left corner: square (1, 1) is the first black pixel below the menu bar.
+# The board's top-left corner: square (1, 1) is the first black pixel below the menu bar, and
+# its row of black pixels is one square wide (the board stands centred in the window).
 import -window root "$sandbox/probe.png"
-left=16
+left=""
 top=""
-for y in $(seq 0 120); do
-    case "$(pixel $((left + 4)) "$y")" in
-    "srgb(0,0,0)" | "black" | "gray(0)") top=$y; break ;;
-    esac
+size=""
+for y in $(seq 0 200); do
+    read -r x run < <(convert "$sandbox/probe.png" -crop 1024x1+0+"$y" +repage -depth 8 txt:- |
+        awk -F'[,: ]+' '/#000000/ { if (start == "") start = $1; if ($1 == start + n) n++ }
+                        END { print (start == "" ? "- 0" : start " " n) }')
+    # Wider runs are the screen beyond the window.
+    if [ "$x" != "-" ] && [ "$run" -ge 16 ] && [ "$run" -le 300 ]; then
+        left=$x; top=$y; size=$run; break
+    fi
 done
 [ -n "$top" ] || { echo "board not found on the screen" >&2; exit 1; }
-size=32
 
 click() { # column row [button]
     xdotool mousemove $((left + ($1 - 1) * size + size / 2)) $((top + ($2 - 1) * size + size / 2))

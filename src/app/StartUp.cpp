@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/StartUp.h"
 
 #include "app/MainLoop.h"
@@ -60,9 +61,7 @@ void Program::StartUp() {
     sound_ = std::make_unique<DeferredSound>(services_);
     window->SetSoundOutput(sound_.get());
     InstallOptionsCommand(*window, dialogs_, [this] { internet_->ApplyClientFonts(); });
-    WindowGeometry geometry = window_->GeometryTwips();
-    LoadPosition(ini, folders_.SettingsDir, geometry);
-    window_->ApplyGeometryTwips(geometry);
+    PlaceFirstWindow(ini);
     window_->setWindowTitle(QStringLiteral("Dorvash"));
     window_->show();
     window_->ShowGridLabels();
@@ -74,6 +73,17 @@ void Program::StartUp() {
     game_.FromNet = false;
     window_->GameEngine().NewGame();
     services_.WindowShown(*window_);
+}
+
+void Program::PlaceFirstWindow(IniFile& ini) {
+    ini.IniRegister("Position", SettingsFilePath(folders_.SettingsDir));
+    if (ini.IniGetString("W", "").empty() && ini.IniGetString("H", "").empty()) {
+        window_->FitToScreen();
+        return;
+    }
+    WindowGeometry geometry = window_->GeometryTwips();
+    LoadPosition(ini, folders_.SettingsDir, geometry);
+    window_->ApplyGeometryTwips(geometry);
 }
 
 void Program::Run() {

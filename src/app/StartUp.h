@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program from start to end: settings read, window shown, first game set up, main loop.
 
@@ -35,6 +36,9 @@ public:
     const std::string& SettingsDirectory() const { return folders_.SettingsDir; }
 
 private:
+    // Where the settings file put the window, or most of the screen when it says nothing.
+    void PlaceFirstWindow(IniFile& ini);
+
     DialogService& dialogs_;
     LateServices& services_;
     ProgramFolders folders_;

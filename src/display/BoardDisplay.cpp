@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "display/BoardDisplay.h"
 
 #include "display/TransparentDraw.h"
@@ -293,51 +294,6 @@ void BoardDisplay::DrawPiece(int16 i, int x, int y) {
     bufferMatches_ = false;
     QPainter painter(&picBoard_);
     painter.drawImage(x, y, Drawn(piece.Side, piece.Kind));
-}
-
-void BoardDisplay::MarkZoneSquare(int16 column, int16 row, int16 kind) {
-    QColor colour;
-    if (kind == kMaster) {
-        colour = kZoneMasterColour;
-    } else if (kind == kOfficer) {
-        colour = kZoneOfficerColour;
-    } else {
-        return;
-    }
-    QImage& image = picDisplay_.Image();
-    const int w = static_cast<int>(RoundHalfEven(image.width(), 8));
-    const int h = static_cast<int>(RoundHalfEven(image.height(), 8));
-    const QRect square((column - 1) * w, (row - 1) * h, w, h);
-    {
-        QPainter painter(&image);
-        if (!IsOn(settings_.SeeThroughZones)) {
-            painter.fillRect(square, colour);
-        } else {
-            // A tint the piece shows through, lines that tell the kinds apart without their
-            // colour (crossed for a Master's zone, diagonal for an Officer's) and a border.
-            QColor tint = colour;
-            tint.setAlpha(80);
-            painter.fillRect(square, tint);
-            const QColor lines = colour.darker(150);
-            const int spacing = std::max(4, w / 6);
-            painter.setClipRect(square);
-            painter.setPen(QPen(lines, std::max(1, w / 24)));
-            for (int offset = -h; offset < w; offset += spacing) {
-                painter.drawLine(square.left() + offset, square.bottom(),
-                                 square.left() + offset + h, square.top());
-                if (kind == kMaster) {
-                    painter.drawLine(square.left() + offset, square.top(),
-                                     square.left() + offset + h, square.bottom());
-                }
-            }
-            const int border = std::max(2, w / 16);
-            painter.setPen(QPen(colour, border, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRect(
-                QRectF(square).adjusted(border / 2.0, border / 2.0, -border / 2.0, -border / 2.0));
-        }
-    }
-    picDisplay_.Refresh();
 }
 
 } // namespace dorvash

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The board and jail drawn into hidden buffers at the square size, then shown on the visible
 // board and jail; zone marks painted on the visible board only.
@@ -54,7 +55,8 @@ public:
     void ShowBoardPart(const QRect& changed);
     // Draws piece `i` into the board buffer with its top-left corner at (x, y).
     void DrawPiece(int16 i, int x, int y);
-    // Paints square (column, row) of the visible board in the colour of `kind`'s zone.
+    // Paints square (column, row) of the visible board in the colour of `kind`'s zone, under
+    // the piece on it, which keeps a ring of the square's own colour.
     void MarkZoneSquare(int16 column, int16 row, int16 kind);
 
     // Pixel position of a piece coordinate in the board buffer.
@@ -94,6 +96,9 @@ private:
     void PaintSquare(QPainter& painter, int column, int row, const ShownPosition& position);
     void DrawJail(const ShownPosition& position);
     void PrepareDrawnPictures();
+    // The drawn picture `index` grown by its rim's width: where a zone leaves the square's
+    // colour round a piece.
+    const QImage& Ring(int index);
     // Each picture composed once onto the dark squares, the light ones and the jail: a square
     // with a piece is then one plain copy instead of a blend.
     void PrepareTiles(const ShownPosition& position);
@@ -113,6 +118,8 @@ private:
     std::array<QImage, 6> drawn_;
     std::array<qint64, 6> drawnFrom_{};
     int drawnSquare_ = 0;
+    std::array<QImage, 6> rings_;
+    std::array<qint64, 6> ringsFrom_{};
     enum Background { kOnDark, kOnLight, kOnJail };
     std::array<std::array<QImage, 3>, 6> tiles_;
     std::array<qint64, 6> tilesFrom_{};

@@ -1,8 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "display/PictureBox.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace dorvash {
 
@@ -104,13 +108,15 @@ SelectionOutline::SelectionOutline(QWidget* parent, QColor ring) : QWidget(paren
 }
 
 void SelectionOutline::paintEvent(QPaintEvent*) {
-    // Two rings, so that the mark reads on dark and on light squares alike.
+    // A band of a mid-light colour, which stands out from black and from white squares, as
+    // wide as a sixteenth of the square; a thin black line inside it for lighter squares.
     QPainter painter(this);
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(ring_, 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    painter.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    const int band = std::max(2, int(std::lround(std::min(width(), height()) / 16.0)));
+    painter.setPen(QPen(ring_, band, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.drawRect(QRectF(rect()).adjusted(band / 2.0, band / 2.0, -band / 2.0, -band / 2.0));
     painter.setPen(QPen(Qt::black, 1));
-    painter.drawRect(rect().adjusted(2, 2, -3, -3));
+    painter.drawRect(rect().adjusted(band, band, -band - 1, -band - 1));
 }
 
 } // namespace dorvash

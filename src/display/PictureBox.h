@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A widget that shows one kept image and reports mouse presses and releases on it.
 
@@ -51,12 +52,20 @@ private:
     const QImage* shown_ = &own_;
 };
 
+// The marks' colours: the selection and the hint in dark gold, the last move in blue, the
+// keyboard's cursor in green.
+inline const QColor kSelectionColour(180, 130, 0);
+inline const QColor kLastMoveColour(0, 120, 215);
+inline const QColor kCursorColour(0, 140, 0);
+
 // The outline that marks the selected piece (or, in another colour, a square of the last
 // move); it never takes the mouse from the board.
 class SelectionOutline : public QWidget {
     Q_OBJECT
 public:
-    explicit SelectionOutline(QWidget* parent = nullptr, QColor ring = QColor(255, 215, 0));
+    // The colours have a luminance between 0.1 and 0.3: at least 3 : 1 against black and
+    // against white.
+    explicit SelectionOutline(QWidget* parent = nullptr, QColor ring = kSelectionColour);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/MainWindow.h"
 
 #include "ui/MainDesign.h"
@@ -19,17 +20,71 @@ constexpr double kBoardTop = 240;
 constexpr double kGap = design::kGap;
 constexpr double kJailGap = 120; // between the board and the jail
 constexpr double kRowLabelLeft = 60;
-constexpr int kFrameWidth = 2; // frame lines, in pixels
+constexpr double kHistoryTop = 180; // below the status column's top
+constexpr int kFrameWidth = 2;      // frame lines, in pixels
+
+// Room the board leaves to everything else across, in twips, with the history list or without.
+int AroundBoardWidth(bool history) {
+    return design::kAroundBoardWidth + (history ? design::kGap + design::kStatusWidth : 0);
+}
+
+// What the window's spare room goes to: the status column and the history list grow, at most
+// to a quarter of the window each, and the rest centres the board.
+struct SpareRoom {
+    int Column = 0; // added to the width of each column
+    int Left = 0;   // added to the left of the board
+    int Top = 0;    // added above the board
+};
+
+// The room beyond what the board needs with the columns at their design widths.
+SpareRoom ShareSpareRoom(QSize inner, QSize needed, int columns, int columnWidth) {
+    SpareRoom room;
+    const int across = std::max(0, inner.width() - needed.width());
+    const int widest = std::max(0, inner.width() / 4 - columnWidth);
+    room.Column = std::min(across / (columns + 1), widest);
+    room.Left = (across - columns * room.Column) / 2;
+    room.Top = std::max(0, inner.height() - needed.height()) / 2;
+    return room;
+}
 
 } // namespace
 
-// Places the controls around a board of the current square size; positions in twips.
 void frmMain::LayoutAroundBoard() {
+    // A window that grows for the controls, or a resize while they are placed, places them
+    // anew for the new size.
+    if (laying_) {
+        layoutAgain_ = true;
+        return;
+    }
+    laying_ = true;
+    for (int pass = 0; pass < 3; ++pass) {
+        layoutAgain_ = false;
+        PlaceAroundBoard();
+        GrowToFitControls();
+        if (!layoutAgain_) {
+            break;
+        }
+    }
+    laying_ = false;
+    ShowLastMove();
+    PlaceCursor();
+}
+
+// Places the controls around a board of the current square size; design positions in twips,
+// moved and widened by the window's spare room.
+void frmMain::PlaceAroundBoard() {
     const int size = display_.SquareSize();
     const double tpx = scale_.X;
     const double tpy = scale_.Y;
-    const double L = kBoardLeft;
-    const double T = kBoardTop;
+    const bool history = IsOn(settings_.History);
+    const int columnWidth = scale_.PixelsX(design::kStatusWidth);
+    const int jailHeight = scale_.PixelsY(3 * size * tpx);
+    const QSize needed(scale_.PixelsX(AroundBoardWidth(history)) + 8 * size,
+                       scale_.PixelsY(design::kAroundBoardHeight) + 8 * size + jailHeight);
+    const SpareRoom room =
+        ShareSpareRoom(centralWidget()->size(), needed, history ? 2 : 1, columnWidth);
+    const double L = kBoardLeft + room.Left * tpx;
+    const double T = kBoardTop + room.Top * tpy;
     const double W = 8 * size * tpx;
     const double H = 8 * size * tpy;
     picDisplay->setGeometry(scale_.PixelsX(L), scale_.PixelsY(T), 8 * size, 8 * size);
@@ -44,46 +99,51 @@ void frmMain::LayoutAroundBoard() {
     linLeft->setGeometry(left, scale_.PixelsY(T), kFrameWidth, 8 * size);
     linRight->setGeometry(right, scale_.PixelsY(T), kFrameWidth, 8 * size);
 
-    const int column = scale_.PixelsX(L + W + kGap);
-    for (QWidget* label :
-         {static_cast<QWidget*>(lblLocalSide), static_cast<QWidget*>(Label1[1]),
-          static_cast<QWidget*>(lblCurPlayer), static_cast<QWidget*>(Label1[0]),
-          static_cast<QWidget*>(lblMoveStatus), static_cast<QWidget*>(lblMessage)}) {
-        label->move(column, label->y());
-    }
-    for (QFrame* line : Line1) {
-        line->setGeometry(Label1[0]->x(), line->y(), Label1[0]->width(), line->height());
-    }
-
     picDisplayJail->setGeometry(scale_.PixelsX(L), scale_.PixelsY(T + H + kJailGap), 8 * size,
-                                scale_.PixelsY(3 * size * tpx));
+                                jailHeight);
+    const int columnsTop = room.Top;
+    const int columnsBottom = picDisplayJail->geometry().bottom() + 1;
+    LayoutStatusColumn(scale_.PixelsX(L + W + kGap) + room.Left, columnsTop,
+                       columnWidth + room.Column, columnsBottom);
 
     const double s = qRound(size * tpx);
     const double sy = qRound(size * tpy);
     for (int n = 1; n <= 8; ++n) {
-        lblGrid[7 + n]->move(scale_.PixelsX(L + (n - 1) * s + 0.4 * s), 0);
-        lblGrid[n - 1]->move(scale_.PixelsX(kRowLabelLeft),
+        lblGrid[7 + n]->move(scale_.PixelsX(L + (n - 1) * s + 0.4 * s), columnsTop);
+        lblGrid[n - 1]->move(scale_.PixelsX(kRowLabelLeft + room.Left * tpx),
                              scale_.PixelsY(T + (n - 1) * sy + 0.4 * s));
     }
 
-    lstHistory->move(Label1[1]->x() + Label1[1]->width() + scale_.PixelsX(kGap), lstHistory->y());
-    lstHistory->resize(lstHistory->width(),
-                       picDisplayJail->y() + picDisplayJail->height() - lstHistory->y());
+    lstHistory->setGeometry(Label1[1]->x() + Label1[1]->width() + scale_.PixelsX(kGap),
+                            columnsTop + scale_.PixelsY(kHistoryTop), columnWidth + room.Column,
+                            columnsBottom - columnsTop - scale_.PixelsY(kHistoryTop));
     // The window never gets smaller than what shows everything at the picture size.
     const int pictures = display_.PieceSize();
-    centralWidget()->setMinimumSize(scale_.PixelsX(design::kAroundBoardWidth) + 8 * pictures,
+    centralWidget()->setMinimumSize(scale_.PixelsX(AroundBoardWidth(history)) + 8 * pictures,
                                     scale_.PixelsY(design::kAroundBoardHeight) + 11 * pictures);
-    GrowToFitControls();
-    ShowLastMove();
-    PlaceCursor();
+}
+
+// The status column from `top` down to `bottom` (pixels): its labels at their design places,
+// the message taking the rest.
+void frmMain::LayoutStatusColumn(int left, int top, int width, int bottom) {
+    struct Row {
+        QWidget* Widget;
+        int Top;    // twips below the column's top
+        int Height; // twips; 0 = down to the bottom
+    };
+    const Row rows[] = {{lblLocalSide, 0, 240}, {Label1[1], 240, 255},  {lblCurPlayer, 540, 255},
+                        {Line1[0], 900, 15},    {Label1[0], 1020, 255}, {lblMoveStatus, 1320, 255},
+                        {Line1[1], 1680, 15},   {lblMessage, 1800, 0}};
+    for (const Row& row : rows) {
+        const int y = top + scale_.PixelsY(row.Top);
+        const int height = row.Height > 0 ? scale_.PixelsY(row.Height) : bottom - y;
+        row.Widget->setGeometry(left, y, width, std::max(height, 0));
+    }
 }
 
 int frmMain::FittingSquareSize() const {
     const int pictures = display_.PieceSize();
-    int aroundWidth = design::kAroundBoardWidth;
-    if (IsOn(settings_.History)) {
-        aroundWidth += design::kGap + design::kStatusWidth;
-    }
+    const int aroundWidth = AroundBoardWidth(IsOn(settings_.History));
     const QSize inner = centralWidget()->size();
     // Eight squares across; eight of the board and three of the jail down.
     int square = std::min((inner.width() - scale_.PixelsX(aroundWidth)) / 8,
@@ -113,6 +173,8 @@ void frmMain::FitBoardToWindow() {
     const double ratio = devicePixelRatioF();
     if (square == display_.SquareSize() &&
         display_.SquarePixels() == static_cast<int>(std::lround(square * ratio))) {
+        // The same squares in a window of another size: the spare room moves the controls.
+        LayoutAroundBoard();
         return;
     }
     fitting_ = true;
@@ -143,14 +205,7 @@ void frmMain::LayoutHistory() {
     const bool shown = IsOn(settings_.History);
     lstHistory->setVisible(shown);
     lstHistory->setEnabled(shown);
-    if (!shown) {
-        return;
-    }
-    lstHistory->move(Label1[1]->x() + Label1[1]->width() + scale_.PixelsX(kGap), lstHistory->y());
-    lstHistory->resize(lstHistory->width(),
-                       picDisplayJail->y() + picDisplayJail->height() - lstHistory->y());
-    // A list switched on beyond the window's right edge would look like no list at all.
-    GrowToFitControls();
+    // The squares may have to change with the list; else the columns share the room anew.
     FitBoardToWindow();
 }
 

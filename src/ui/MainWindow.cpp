@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/MainWindow.h"
 
 #include "ui/BoardAccessible.h"
@@ -76,6 +77,7 @@ frmMain::frmMain(Game& game, Settings& settings, DialogService& dialogs, Program
 
     CreateControls();
     CreateMenus();
+    CreateFullScreenCommand();
     computer_ = std::make_unique<ComputerCommands>(*this);
     display_.JailBackground = palette().color(QPalette::Window);
     display_.LayoutAroundBoard = [this] { LayoutAroundBoard(); };
@@ -110,11 +112,11 @@ void frmMain::CreateControls() {
     picDisplayJail->setParent(central);
     picDisplayJail->setObjectName(QStringLiteral("picDisplayJail"));
     for (std::size_t i = 0; i < shpLastMove.size(); ++i) {
-        shpLastMove[i] = new SelectionOutline(picDisplay, QColor(0, 170, 255));
+        shpLastMove[i] = new SelectionOutline(picDisplay, kLastMoveColour);
         shpLastMove[i]->setObjectName(QStringLiteral("shpLastMove%1").arg(i));
         shpLastMove[i]->hide();
     }
-    shpCursor = new SelectionOutline(picDisplay, QColor(0, 200, 0));
+    shpCursor = new SelectionOutline(picDisplay, kCursorColour);
     shpCursor->setObjectName(QStringLiteral("shpCursor"));
     shpTargets = new TargetMarks(picDisplay);
     shpCursor->hide();
@@ -211,6 +213,12 @@ void frmMain::LoadPiecePictures() {
 }
 
 WindowGeometry frmMain::GeometryTwips() const {
+    // Full screen or maximised, the settings keep the window's own place and size.
+    if (isFullScreen() || isMaximized()) {
+        const QRect normal = normalGeometry();
+        return {scale_.TwipsX(normal.left()), scale_.TwipsY(normal.top()),
+                scale_.TwipsX(normal.width()), scale_.TwipsY(normal.height())};
+    }
     const QRect frame = frameGeometry();
     return {scale_.TwipsX(frame.left()), scale_.TwipsY(frame.top()), scale_.TwipsX(width()),
             scale_.TwipsY(height())};

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // frmMain: the game window. It carries the visible board and jail, the status column, the
 // move history, the grid labels and the menus, owns the board buffers, the piece pictures and
@@ -72,6 +73,8 @@ public:
     // The window's geometry in twips, as the settings file holds it.
     WindowGeometry GeometryTwips() const;
     void ApplyGeometryTwips(const WindowGeometry& geometry);
+    // The first window on a computer: most of the screen, in its middle.
+    void FitToScreen();
 
     // The text colour of "Player is...": the local side's in a network game, else black.
     void SetPlayerIsColour(Colour colour);
@@ -154,6 +157,8 @@ public:
     QAction* mnuOptionsImperial;
     QAction* mnuOptionsOmbrel;
     QAction* mnuSetColors;
+    // F11: the whole screen for the window, and back.
+    QAction* mnuOptionsFullScreen;
     QMenu* mnuHelp;
     QAction* mnuHelpHelp;
     QAction* mnuOptionsShowZOC;
@@ -165,6 +170,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     // The board follows the size of the window's inner area.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -173,7 +179,10 @@ private:
     void AskToClearZone();
     void CreateControls();
     void CreateMenus();
+    void CreateFullScreenCommand();
     void LayoutAroundBoard();
+    void PlaceAroundBoard();
+    void LayoutStatusColumn(int left, int top, int width, int bottom);
     void GrowToFitControls();
     // The largest square with which the board, the jail and the columns beside them fit the
     // inner area, never below the picture size.
@@ -226,6 +235,8 @@ private:
     // A resize during a slide waits for its end: the slide keeps the squares it started with.
     bool fitPending_ = false;
     bool fitting_ = false;
+    bool laying_ = false;
+    bool layoutAgain_ = false;
     int cursorX_ = 4;
     int cursorY_ = 5;
     // Last, so that it goes first: its worker thread stops before the window's parts do.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The board and jail drawn into their buffers and shown: squares, pieces, jail rows, the
 // square size taken from the Blue Master, the layout around the board.
 #include "WindowFixture.h"
@@ -149,8 +150,9 @@ void BoardDrawingTest::buffersAndLayoutFollowThePieceSize() {
     QVERIFY(window.linLeft->geometry().right() < board.left());
     QVERIFY(window.linRight->geometry().left() > board.right());
     QVERIFY(board.top() - window.linTop->geometry().bottom() <= 2);
-    // The status column starts 160 twips right of the board.
-    QCOMPARE(window.Label1[1]->x(), board.right() + 1 + qRound(160 / window.Scale().X));
+    // The status column starts at least 160 twips right of the board (more where the window
+    // has room to spare, which centres the board).
+    QVERIFY(window.Label1[1]->x() >= board.right() + 1 + qRound(160 / window.Scale().X));
     QCOMPARE(window.lblMessage->x(), window.Label1[1]->x());
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Marks over the board beyond the selection: the last move's outlines and the see-through
 // zone display, both options that leave the first look alone when off.
 #include "WindowFixture.h"
@@ -141,7 +142,7 @@ void BoardMarksTest::seeThroughZonesKeepThePiecesVisible() {
     QTest::mousePress(&fixture.board(), Qt::RightButton, {}, fixture.Centre(5, 8));
     const QImage masterZone = fixture.board().Image().copy();
     QTest::mouseRelease(&fixture.board(), Qt::RightButton, {}, fixture.Centre(5, 8));
-    QCOMPARE(masterZone.pixel(4 * 32 + 16, 5 * 32), qRgb(255, 0, 0));
+    QCOMPARE(masterZone.pixel(4 * 32, 5 * 32 + 16), qRgb(255, 0, 0));
     // Two empty squares: (4, 4) in the Officer's zone and (3, 8) in the Master's.
     const int officerLines = PatternPixels(officerZone, 4, 4, 32);
     const int masterLines = PatternPixels(masterZone, 3, 8, 32);

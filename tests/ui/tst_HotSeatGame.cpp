@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two people at one machine: a whole short game played with real mouse presses and releases
 // on the board, and the zone displays of the right button and the Help menu.
 #include "WindowFixture.h"
@@ -8,6 +9,8 @@ using namespace dorvash::testing;
 
 namespace {
 
+constexpr QRgb kBlack = 0xFF000000;
+constexpr QRgb kWhite = 0xFFFFFFFF;
 constexpr QRgb kZoneRed = 0xFFFF0000;
 constexpr QRgb kZoneYellow = 0xFFFFFF00;
 
@@ -196,12 +199,13 @@ void HotSeatGameTest::rightPressShowsTheZoneUntilRelease() {
     for (int column = 1; column <= 8; ++column) {
         for (int row = 1; row <= 8; ++row) {
             const QString name = QStringLiteral("(%1, %2)").arg(column).arg(row);
-            // A mark covers its whole square, the piece on it included; elsewhere the board
-            // shows as drawn.
+            // A mark covers its whole square under the piece on it, which stays as drawn;
+            // elsewhere the board shows as drawn.
             for (const QPoint& offset : {QPoint(0, 0), QPoint(16, 16), QPoint(31, 31)}) {
                 const QPoint at((column - 1) * 32 + offset.x(), (row - 1) * 32 + offset.y());
+                const bool onPiece = board.pixel(at) != kBlack && board.pixel(at) != kWhite;
                 const QRgb expected =
-                    marked.contains(QPoint(column, row)) ? colour : board.pixel(at);
+                    marked.contains(QPoint(column, row)) && !onPiece ? colour : board.pixel(at);
                 QVERIFY2(shown.pixel(at) == expected, qPrintable(name));
             }
         }
@@ -225,8 +229,9 @@ void HotSeatGameTest::zoneCommandsMarkUntilOk() {
     // (3, 6) lies in an Officer's zone only; (8, 1) in none.
     fixture.window->mnuOptionsShowZOCAll->trigger();
     QCOMPARE(shownWithBox.size(), 1);
-    QCOMPARE(shownWithBox[0].pixel(fixture.Centre(5, 6)), kZoneRed);
-    QCOMPARE(shownWithBox[0].pixel(fixture.Centre(3, 6)), kZoneYellow);
+    // Beside the pieces on them, in the squares' corners.
+    QCOMPARE(shownWithBox[0].pixel(fixture.Centre(5, 6) - QPoint(15, 15)), kZoneRed);
+    QCOMPARE(shownWithBox[0].pixel(fixture.Centre(3, 6) - QPoint(15, 15)), kZoneYellow);
     QCOMPARE(shownWithBox[0].pixel(fixture.Centre(8, 1)),
              fixture.window->Display().picBoard().pixel(fixture.Centre(8, 1)));
     QCOMPARE(fixture.board().Image(), fixture.window->Display().picBoard());
@@ -235,7 +240,7 @@ void HotSeatGameTest::zoneCommandsMarkUntilOk() {
     fixture.Click(5, 7);
     fixture.window->mnuOptionsShowZOC->trigger();
     QCOMPARE(shownWithBox.size(), 2);
-    QCOMPARE(shownWithBox[1].pixel(fixture.Centre(4, 6)), kZoneYellow);
+    QCOMPARE(shownWithBox[1].pixel(fixture.Centre(4, 6) - QPoint(15, 15)), kZoneYellow);
     QCOMPARE(shownWithBox[1].pixel(fixture.Centre(5, 5)),
              fixture.window->Display().picBoard().pixel(fixture.Centre(5, 5)));
     QCOMPARE(fixture.board().Image(), fixture.window->Display().picBoard());

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A hot-seat game from the keyboard alone: Tab to the board, arrows to move the cursor
 // square, Space or Enter to click it, Escape to put a piece back, Z held for a zone; the
 // return dialog's keys and the keys that close the help window.
@@ -129,7 +130,7 @@ void KeyboardPlayTest::wholeGameFromTheKeyboard() {
     f.Key(Qt::Key_Right);
     QCOMPARE(window.shpCursor->geometry(), f.Square(5, 8));
     QTest::keyPress(QApplication::focusWidget(), Qt::Key_Z);
-    QCOMPARE(f.board().Image().pixel(f.Centre(5, 6)), kZoneRed);
+    QCOMPARE(f.board().Image().pixel(f.Square(5, 6).topLeft() + QPoint(1, 1)), kZoneRed);
     QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Z);
     f.Settle();
     QCOMPARE(f.board().Image(), window.Display().picBoard());
@@ -169,7 +170,7 @@ void KeyboardPlayTest::zoneKeyWorksWithoutTheRightClickOption() {
     f.Key(Qt::Key_Down, 3);
     f.Key(Qt::Key_Right);
     QTest::keyPress(f.window->picDisplay, Qt::Key_Z);
-    QCOMPARE(f.board().Image().pixel(f.Centre(5, 6)), kZoneRed);
+    QCOMPARE(f.board().Image().pixel(f.Square(5, 6).topLeft() + QPoint(1, 1)), kZoneRed);
     QTest::keyRelease(f.window->picDisplay, Qt::Key_Z);
     f.Settle();
     QVERIFY(!f.game.ZOCShown);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's menus, board-variant marks, history list, help window, about box, return
 // dialog and closing.
 #include "WindowFixture.h"
@@ -136,6 +137,8 @@ void MainWindowTest::menusInOrder() {
                                 "O&mbrel Crown Board",
                                 "-",
                                 "&Options...",
+                                "-",
+                                "&Full Screen",
                                 "&Computer",
                                 "&Help",
                                 "&Help on Dorvash",

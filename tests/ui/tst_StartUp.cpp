@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's start: settings read from the program folder, the window placed and shown,
 // the first game set up; and the main loop that waits for events and ends with the window.
 #include "FakeDialogService.h"
@@ -6,6 +7,7 @@
 #include "app/StartUp.h"
 
 #include <QDir>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -29,6 +31,7 @@ private slots:
     void defaultsGiveTheImperialBoardToBlue();
     void settingsFileShapesTheFirstWindow();
     void windowTooSmallForLargePicturesGrows();
+    void firstStartFillsMostOfTheScreen();
     void mainLoopPlaysClicksAndEndsWithTheWindow();
     void installedCopyKeepsItsFilesInThePerUserFolders();
     void unreadableSettingsFileIsReportedOnceAndKept();
@@ -114,8 +117,9 @@ void StartUpTest::mainLoopPlaysClicksAndEndsWithTheWindow() {
     // Closing after a move would ask to save it; that question has tests of its own.
     window.CurrentSettings().AskToSaveGame = 0;
     PictureBox* board = window.picDisplay;
-    const auto click = [board](int column, int row) {
-        const QPoint at((column - 1) * 32 + 16, (row - 1) * 32 + 16);
+    const int size = window.Display().SquareSize();
+    const auto click = [board, size](int column, int row) {
+        const QPoint at((column - 1) * size + size / 2, (row - 1) * size + size / 2);
         QTest::mousePress(board, Qt::LeftButton, {}, at);
         QTest::mouseRelease(board, Qt::LeftButton, {}, at);
     };
@@ -171,6 +175,24 @@ void StartUpTest::installedCopyKeepsItsFilesInThePerUserFolders() {
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("home/.config/dorvash/dorvash.ini"))));
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("home/.local/share/dorvash/servers.txt"))));
     QVERIFY(QDir(dir.filePath(QStringLiteral("prefix/bin"))).isEmpty());
+}
+
+void StartUpTest::firstStartFillsMostOfTheScreen() {
+    QTemporaryDir folder;
+    FakeDialogService dialogs;
+    LinkedServices services;
+    Program program(dialogs, folder.path().toStdString(), services);
+    program.StartUp();
+    frmMain& window = program.Window();
+    const QRect screen = window.screen()->availableGeometry();
+    QVERIFY2(window.width() >= screen.width() * 3 / 4 && window.height() >= screen.height() * 3 / 4,
+             qPrintable(QStringLiteral("%1 x %2 on %3 x %4")
+                            .arg(window.width())
+                            .arg(window.height())
+                            .arg(screen.width())
+                            .arg(screen.height())));
+    QVERIFY(screen.contains(window.frameGeometry()));
+    QVERIFY(window.Display().SquareSize() > 32);
 }
 
 // A settings "file" that is a folder cannot be read: the program says so once, starts with

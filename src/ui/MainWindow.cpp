@@ -248,6 +248,7 @@ void frmMain::AfterPass() {
     if (!closed_) {
         computer_->AfterPass();
         ShowTargets();
+        ShowTitle();
     }
 }
 

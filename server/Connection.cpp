@@ -163,6 +163,7 @@ void Connection::CheckSilence() {
         return;
     }
     if (now - live_->LastOutput >= live_->PingAfter) {
+        owner_.OnOwnOutput(live_->Ping.size());
         Send(live_->Ping, false);
     }
     if (!closed_) {

@@ -33,6 +33,8 @@ public:
     virtual void FlushSoon(std::shared_ptr<class Connection> connection) = 0;
     // A queue that had grown large has been written out.
     virtual void OnLargeQueueDrained() = 0;
+    // The connection has queued output of its own (a ping) of this many bytes.
+    virtual void OnOwnOutput(std::size_t /*bytes*/) {}
 };
 
 class Connection : public std::enable_shared_from_this<Connection> {

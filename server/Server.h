@@ -61,6 +61,7 @@ private:
     void FlushLater(std::shared_ptr<Connection> connection) override;
     void FlushSoon(std::shared_ptr<Connection> connection) override;
     void OnLargeQueueDrained() override;
+    void OnOwnOutput(std::size_t bytes) override { counters_.BytesOut += bytes; }
     // Writes what the handlers have sent to be written at once: after the inputs that were
     // ready together have all been handled, so that a client gets what they sent it in one
     // write, and with no further wait.

@@ -109,10 +109,10 @@ void Connection::HoldInput(Clock::duration wait) {
             return;
         }
         self->holding_ = false;
-        self->owner_.OnResume(self->id_);
+        asio::error_code ignored;
+        self->owner_.OnResume(self->id_, self->socket_.available(ignored));
         if (self->Reading()) {
             // Nothing more sent meanwhile: the client is back within its rate.
-            asio::error_code ignored;
             if (self->socket_.available(ignored) == 0) {
                 self->owner_.OnCaughtUp(self->id_);
             }

@@ -19,8 +19,9 @@ class ConnectionOwner {
 public:
     virtual ~ConnectionOwner() = default;
     virtual void OnInput(ConnectionId id, std::string_view bytes) = 0;
-    // The time a HoldInput asked for has passed; reading goes on unless it is held again.
-    virtual void OnResume(ConnectionId id) = 0;
+    // The time a HoldInput asked for has passed, with `unread` bytes of input in the kernel;
+    // reading goes on unless it is held again.
+    virtual void OnResume(ConnectionId id, std::size_t unread) = 0;
     // After a hold, every byte the client sent has been read.
     virtual void OnCaughtUp(ConnectionId id) = 0;
     // Called once, from a fresh handler, after the socket is closed.

@@ -54,7 +54,7 @@ private:
     void Accept();
     void Admit(asio::ip::tcp::socket socket);
     void OnInput(ConnectionId id, std::string_view bytes) override;
-    void OnResume(ConnectionId id) override;
+    void OnResume(ConnectionId id, std::size_t unread) override;
     void OnCaughtUp(ConnectionId id) override { input_->InputCaughtUp(id); }
     void OnClosed(ConnectionId id, const std::string& reason) override;
     asio::mutable_buffer ReadBuffer() override { return asio::buffer(readBuffer_); }

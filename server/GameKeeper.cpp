@@ -264,7 +264,7 @@ std::vector<std::string> GameKeeper::Board(int seat) {
         // The seat is put back on the kept position: what it sent is void.
         pending_.reset();
     }
-    if (transferFrom_ >= 0 || game_.GameState == kStateGetBoard) {
+    if (TransferUnderWay()) {
         // A transfer cut short: what has come of it is the position now, for both seats.
         transferFrom_ = -1;
         engine_.SetGameState(kStateBoardReceived);
@@ -275,7 +275,7 @@ std::vector<std::string> GameKeeper::Board(int seat) {
 }
 
 std::optional<std::vector<std::string>> GameKeeper::Position(int seat) {
-    if (transferFrom_ >= 0 || game_.GameState == kStateGetBoard) {
+    if (TransferUnderWay()) {
         return std::nullopt;
     }
     std::vector<std::string> board = BoardMessages(game_);

@@ -83,6 +83,9 @@ public:
     int TransferFrom() const {
         return pending_ && !pending_->Complete ? pending_->Seat : transferFrom_;
     }
+    bool TransferUnderWay() const {
+        return transferFrom_ >= 0 || game_.GameState == kStateGetBoard;
+    }
 
     const Game& State() const { return game_; }
     std::uint64_t Moves() const { return moves_; }

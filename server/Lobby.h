@@ -236,6 +236,8 @@ private:
     void SendKeptBoard(User& to);
     // Game data for `to`, or kept for it while its program is away.
     void SendGameData(User& to, std::string arguments);
+    // Writes down the position an absent seat left, before game data kept for it changes it.
+    void KeepMissedPosition(User& absent);
     // Judged board transfers (LobbyTransfers.cpp).
     void RelayJudged(User& opponent, const std::vector<std::string>& messages);
     // A judged transfer from `sender` was refused or now waits for `opponent` to agree.

@@ -1,6 +1,8 @@
 // Playing the board from the keyboard: every key ends in the same calls a mouse makes.
 #include "ui/MainWindow.h"
 
+#include "ui/BoardAccessible.h"
+
 #include <algorithm>
 
 namespace dorvash {
@@ -23,6 +25,13 @@ void frmMain::PlaceCursor() {
     Shape1->raise();
 }
 
+void frmMain::ShowCursor() {
+    const bool shown = keyboardUser_ && picDisplay->hasFocus();
+    shpCursor->setVisible(shown);
+    PlaceCursor();
+    ShowCursorSquare(picDisplay, shown ? cursorX_ : 0, shown ? cursorY_ : 0);
+}
+
 bool frmMain::BoardKeyPressed(int key, bool repeated) {
     const int size = display_.SquareSize();
     const double x = SquareMiddle(cursorX_, size);
@@ -34,8 +43,8 @@ bool frmMain::BoardKeyPressed(int key, bool repeated) {
     case Qt::Key_Down:
         cursorX_ = std::clamp(cursorX_ + (key == Qt::Key_Right) - (key == Qt::Key_Left), 1, 8);
         cursorY_ = std::clamp(cursorY_ + (key == Qt::Key_Down) - (key == Qt::Key_Up), 1, 8);
-        shpCursor->show();
-        PlaceCursor();
+        keyboardUser_ = true;
+        ShowCursor();
         return true;
     case Qt::Key_Space:
     case Qt::Key_Return:

@@ -54,6 +54,16 @@ bool frmMain::BoardKeyPressed(int key, bool repeated) {
             engine_.BoardMouseUp(MouseButton::Left, x, y);
         }
         return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        // The board may be the only control that takes the focus: the first Tab shows its
+        // square, the next ones go on as usual.
+        if (keyboardUser_ && shpCursor->isVisible()) {
+            return false;
+        }
+        keyboardUser_ = true;
+        ShowCursor();
+        return true;
     case Qt::Key_Escape:
         // Clicking the picked piece again puts it back.
         if (game_.GameState == kStatePlacePiece && game_.SelX >= 1 && game_.SelY >= 1) {

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes OUTPUT with the source tree's commit, rewriting it only when the commit changed, so
 # that a build after a new commit picks it up and one without recompiles nothing.
 execute_process(COMMAND git -C "${SOURCE_DIR}" rev-parse --short=12 HEAD

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian packages of the last commit twice, from two clones at paths of different
 # lengths, in different time zones and locales, and fails unless every .deb is the same byte
 # for byte. Takes a few minutes (two full builds without ccache), so the test command leaves

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the window tests with AddressSanitizer and UndefinedBehaviorSanitizer in
 # build-asan/ and runs them; any report fails the run. Slow, so not part of the test command.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Plays the program under a virtual display and saves pictures of what a player sees into
 # screenshots/: the start position, a game with captures and the history list, the zone
 # display, the return dialog, the help window and the about box.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything and runs every test: the unit and window tests, a smoke run of the
 # click-latency benchmark, the format check and a short bounded run of each fuzz target.
 set -euo pipefail

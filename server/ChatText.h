@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Texts from one user that the server passes on to others: chat lines, and the free texts
 // inside the commands it forwards.

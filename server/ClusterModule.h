@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The cluster layer, in a module of its own that the server loads only for --cluster, so
 // that a server alone needs nothing of NATS on its machine.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One client's socket: reads when there is input, writes from a bounded queue.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Failed resume tries counted per address, so that guessing a seat's token is slow and
 // cheap: an address that has failed too often in a while may not try again until it is over.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The game of one pairing as the server keeps it: the programs' own rules engine and game
 // data reader, fed with every board transfer, click and return that passes between the two

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lobby: users, names, invitations, pairings and the relay of chat and game data.
 // No sockets: the server feeds it connections and bytes, and it answers through LobbyOutput.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One small handler per command the lobby understands, and the chat relay.
 #include "ChatText.h"
 #include "Lobby.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the connections' input goes: straight into this server's lobby, or, in a cluster,
 // into the log from which every node's copy of the lobby is fed.

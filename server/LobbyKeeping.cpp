@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The kept-games extension of the lobby: every pairing's game checked by the rules engine,
 // and seats that wait for a dropped program to come back.
 #include "ChatText.h"

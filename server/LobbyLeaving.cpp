@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Leaving a kept game on purpose: a program that dropped and gave its seat up says so, and
 // the game ends as after a Break instead of waiting for a seat nobody will take back.
 #include "Lobby.h"

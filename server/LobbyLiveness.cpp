@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Version 2 of kept games: the keep-alive that tells a silent drop from a quiet player.
 #include "Lobby.h"
 #include "net/protocol/KeptGames.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The server's event log: one line per event with a UTC timestamp, or, where the journal adds
 // its own stamp, with the syslog priority prefix ("<3>") that journald reads instead. Chat

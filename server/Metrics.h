@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The server's figures for operators: counters kept as it runs, figures of the process, their
 // Prometheus text form, and a small HTTP listener that serves that text, /healthz and /readyz.

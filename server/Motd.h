@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The message of the day: a text file whose lines each client gets after the greeting, as
 // system lines (sys commands), which the lobby window shows in its system colour.

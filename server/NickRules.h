@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Nicknames: what a valid one is, and how a wanted name becomes one.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a connection has yet to write: bytes of its own, and stretches of lobby-wide notices
 // that every recipient references instead of copying. A notice to 10,000 users is stored

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Resume tokens: the secret that lets a dropped seat of a kept game come back.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The listening socket and the connections, wired to the lobby. Single-threaded: every
 // handler runs on the one io_context thread.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The configuration file of dorvash-server: one "KEY = VALUE" a line, each KEY the name of a
 // command-line option without its "--"; blank lines and lines starting with "#" are skipped,

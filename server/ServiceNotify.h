@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the server tells systemd when the unit is Type=notify: ready once it accepts
 // connections, its status, stopping, and keep-alives for the unit's watchdog. Nothing when

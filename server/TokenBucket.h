@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Flood control: a connection spends one token per message; tokens come back at a steady
 // rate up to the burst size.

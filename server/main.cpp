@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dorvash-server: the Dorvash lobby server.
 #include "Log.h"
 #include "Metrics.h"

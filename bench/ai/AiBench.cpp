@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The computer player's speed on one core: legal-move lists per second and search nodes
 // per second, from a fixed set of positions reached by seeded random games on both boards.
 #include "ai/Levels.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // dorvash-arena: plays the computer's levels against one another (or against a uniformly
 // random mover) through the real rules engine, colours alternated and the first moves
 // random so that games differ, and prints wins, losses, draws and a 95% interval.

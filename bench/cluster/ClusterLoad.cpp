@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // cluster_load: the lobby as three cluster nodes (over three clustered nats-servers) against
 // one plain dorvash-server, side by side in one run, all on 127.0.0.1:
 //   relay   game messages between pairs, both of a pair on one node or on two nodes

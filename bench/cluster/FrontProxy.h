@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A TCP proxy in front of the nodes of a cluster, as a load balancer would stand there:
 // each new connection goes to the first backend that takes it, and when either side

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The dorvash-server processes of one measurement: one plain server, or three nodes of a
 // cluster over three clustered nats-server processes, all on 127.0.0.1.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A node dies under a kept game: both players, on the node that is killed, come back
 // through a proxy on another node with resume, and play on.

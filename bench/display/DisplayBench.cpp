@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window costs: a full board redraw, one animation step, the start-up, and the CPU
 // an idle program uses. Runs on the offscreen platform unless a display is chosen.
 #include "FakeDialogService.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replays the scripted game of the engine tests through the main-loop pass, the way the
 // program drives the engine: a board release, then passes until nothing is left to do.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Click-to-click latency through real windows: two game programs (latency_player) under one X
 // display play through the real dorvash-server on 127.0.0.1. Blue's board gets real mouse
 // clicks from the XTEST extension, picking a piece and putting it back again and again; the

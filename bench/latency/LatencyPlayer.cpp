@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One of the two game programs of the click-latency benchmark: the game window and its
 // engine, the lobby window opened through "Connect to &Internet" with the questions answered
 // here, and the program's own main loop. It meets the other player in the lobby, agrees a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the lobby window pays for what a server (or a peer through it) can send: one very
 // long line, a stream without line ends, lines once the transcript is full, and a users
 // list emptied one removal at a time. Each input is fed the way the socket hands it over,

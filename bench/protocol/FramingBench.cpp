@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Framing cost: a chunk of many whole commands, and a long command that arrives one byte
 // per chunk (what a slow or hostile peer can do), which must not cost more per byte as the
 // held command grows.

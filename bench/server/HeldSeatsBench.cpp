@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What seats that wait for their dropped programs cost the lobby: the memory of one seat, and
 // the time of a pair that joins, plays, drops and whose seats expire while many others wait,
 // which should not grow with how many wait.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One simulated player of the load generator: it joins the server, is paired with its
 // neighbour (index ^ 1), then answers every game message from its partner with a new one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One load run against one server or several (the nodes of one cluster): join N
 // connections, pair them, relay for a while; or let a few of them chat to all the others.

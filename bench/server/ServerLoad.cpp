@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // server_load: relays game messages between pairs of connections through dorvash-server,
 // and the same load through ngircd (PRIVMSG between the same pairs) in the same run.
 #include "ChildProcess.h"

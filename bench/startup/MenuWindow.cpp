@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A second yardstick for the start-up: the least a window with a menu bar and one line of
 // text costs, which is what the game's first window is made of before its own work.
 #include <QApplication>

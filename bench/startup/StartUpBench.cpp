@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time from starting a program to its first window on the screen, for the game, a minimal Qt
 // window and a window with a menu bar and a label, side by side: each run starts all of them,
 // each run beginning with a different one, and times the spawn to the window's map and to its

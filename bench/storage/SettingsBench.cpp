@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A settings file of 16 MiB: the program's own keys first, then a quarter of a million keys
 // of another section. The start's reading and the Exit's writing as the program does them
 // (one batch each), beside the same keys read one call at a time, each call reading the file.

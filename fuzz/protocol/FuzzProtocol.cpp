@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary chunks from the server into a lobby client with a real engine, the way
 // the socket would, and runs the main loop on what the chunks queued. Checks that nothing
 // grows without bound: the held command, the jail and the opponent queues.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives the lobby with up to four connections that connect, send and leave in any order,
 // on a clock the input moves forward. Besides crashes, it checks what the lobby sends: a
 // client must be able to read every message as the commands the server meant, and no text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a saved game: the reader refuses or accepts without fault, what it accepts is
 // within the rules' tables, and writing it out reads back the same.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as an INI file: lookups must not fail, and a written key must read back while
 // every other key keeps its value.
 

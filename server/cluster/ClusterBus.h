@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One connection to a NATS cluster, wrapped so that every C handle has exactly one owner.
 // Callbacks (subscriptions, connection notices) run on the NATS client's own threads.

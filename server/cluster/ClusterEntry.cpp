@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cluster module's entry: the server's NATS connection, node list and lobby log,
 // behind the plain interface the server loads.
 #include "ClusterLobby.h"

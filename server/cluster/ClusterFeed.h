@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What this node's connections do, written into the lobby's log instead of straight into
 // a lobby. Each entry is kept until this node has seen it applied; one that went missing

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The server's lobby as one of a cluster's: its connections' input goes into the lobby's log
 // (a JetStream stream, replicated), and its copy of the lobby is fed from that log, on the

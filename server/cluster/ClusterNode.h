@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One dorvash-server's place in a cluster: its NATS connection and its heartbeat among the
 // other nodes.

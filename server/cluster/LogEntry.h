@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One entry of the lobby's log, the ordered stream every node of a cluster feeds its copy
 // of the lobby from: what happened to one connection of one node, or a node's heartbeat.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which dorvash-server nodes are alive: each node keeps one entry (its name, value its
 // incarnation) in a bucket whose entries expire, and rewrites it every heartbeat. A node

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // This node's copy of the cluster's one lobby. Every node applies the same log entries in
 // the same order to its own Lobby, with the log's time as the lobby's clock and resume

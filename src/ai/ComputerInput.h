@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The computer's move as opponent input: its pick and place squares as clicks on the
 // opponent input queues, and its return as a return record, exactly as a remote user's

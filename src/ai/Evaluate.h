@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The static value of a position for the side to move, built from the rules: what each side
 // has lost to the jail (measured against the two ways to lose and the Lost Power rule), the

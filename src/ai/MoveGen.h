@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every legal move of the side to move, as the click path accepts it: a pick square, a place
 // square and, when the capture earns a return, the kind that comes back and its free square.

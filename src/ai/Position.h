@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A compact copy of a game position for the computer player: who stands on each square, the
 // previous squares that the Rule of Reflection tests, the jail counts and the side to move.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Why alpha-beta and not Monte Carlo tree search: the game is one of sharp tactics, where
 // a single capture of a Master decides much and long random playouts say little (random
 // sides give pieces away, so playout results are noise until late). A full-width search

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The computer's search: alpha-beta over the legal moves with iterative deepening, a
 // transposition table and move ordering, cut off by a time budget, a node budget or a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Stand-ins the game window is given at start: they pass everything on to the real sound
 // output and Internet play, which they get from the late services at their first use.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the first window does without: the sound output and Internet play. The program's own
 // services (ModuleServices) load them from the play module once the window is on the screen;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sound output and Internet play linked into the program that uses them: the play
 // module's own services, and the ones tests and benchmarks start the program with.

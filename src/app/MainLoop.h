@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's main loop: deliver the pending events, run one engine pass, and sleep in the
 // event loop whenever the engine has nothing to do without a new event.

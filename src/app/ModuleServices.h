@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's sound output and Internet play, from the play module: loading it brings in
 // Qt Multimedia (and with it the sound server's libraries) and Qt Network, which the first

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Dorvash: a two-player strategy board game, hot-seat or over the Internet.
 #include "app/ModuleServices.h"
 #include "app/StartUp.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every modal question of the program: message boxes, the input box, the file, colour and
 // font dialogs, and running one of our own dialogs modally. Windows receive it in their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Window geometry is designed and stored in twips, 1/1440 inch: 15 twips to a pixel on a
 // 96 dots-per-inch screen. Qt places widgets in device-independent pixels; these convert

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The board and jail drawn into hidden buffers at the square size, then shown on the visible
 // board and jail; zone marks painted on the visible board only.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A moving piece slides to its target in quarter-square steps driven by Timer1; AnimateMove
 // waits with the event loop alive until the piece has arrived or the window closes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "display/PiecePictures.h"
 
 #include "display/Resources.h"

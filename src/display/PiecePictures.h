@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The six piece pictures, their built-in defaults and the square size derived from them.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Colour-keyed drawing: a picture copied onto a surface with its key-coloured pixels left out.
 

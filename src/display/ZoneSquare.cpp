@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Zone marks on the visible board: painted on the square, under its piece, with a ring of the
 // square's own colour round the piece so that it reads as it does on a plain square.
 #include "display/BoardDisplay.h"

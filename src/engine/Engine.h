@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rules engine: new game, turn cycle and main-loop pass, picking and zones, movement,
 // capture and return, game end, move history. It works on one Game, reads the Settings and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Everything the rules engine does to the outside world: labels, beep, selection outline,
 // board pointer, drawing, animation, the return dialog, the history list, the caption,

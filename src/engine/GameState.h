@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one game state the whole program shares: pieces, jail, turn, selection, pending click,
 // return variables, network flags, opponent input queues and the move history.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A short fingerprint of a position: the pieces, the jail and the side to move. Two boards
 // with the same digest hold the same position; programs and the lobby server compare it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's settings, one member per key of the settings file, with their defaults.
 // Plain data shared by every layer: storage reads and writes it, the engine and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The client's one connection to a lobby server: an asynchronous TCP socket that reports
 // "connect finished", "data arrived" and "closed by the peer", and sends single-byte text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Internet play as the main window sees it: "Connect to &Internet" opens one lobby window
 // at a time, and the engine's network calls reach the lobby connection while one is open.

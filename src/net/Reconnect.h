@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Coming back after a dropped connection: tries again after about 1, 2, 4, 8, then every 15
 // seconds, for as long as the server keeps the seat, and counts down to each try. Each wait

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The server list "servers.txt": one server per line, "address" or "address,name";
 // lines starting with ";" are comments.

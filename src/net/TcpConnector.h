@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Opens one TCP connection: looks the name up, then tries its addresses one after the
 // other, each with exactly one connect call, and hands the connected descriptor over.

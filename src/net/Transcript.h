@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The transcripts are text views in which every line carries its own colour: each line is
 // appended at the end, and the view follows the newest line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lobby window: the general and private transcripts, the users list, the chat input and
 // the buttons and menus of the lobby commands. It owns the connection to the server and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lobby window on connection trouble: what it says when a connection cannot be made
 // or goes away, the way back into a kept game, and File > Reconnect.
 #include "net/frmClient.h"

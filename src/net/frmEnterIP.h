@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The server dialog: the user types an address or picks one from "servers.txt".
 

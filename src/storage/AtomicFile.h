@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whole-file reading and crash-safe replacement: the new content goes to a temporary file in
 // the same folder, which then takes the old file's place in one rename.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text rules of the settings and saved-game files: blanks around names and values, and names
 // compared without regard to case (single-byte text, so only ASCII letters fold).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The questions and messages of the Load Game, Save Game and Save Game As commands. The main
 // window answers them with its real dialogs; tests answer them from a script. All texts are

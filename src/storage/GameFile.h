@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The saved-game file: header, name, side to move, the piece table, the jail and the move
 // history, one value a line, CR LF line ends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Load Game, Save Game and Save Game As commands of the File menu.
 

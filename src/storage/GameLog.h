@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The move history of a game being left behind, written as plain text when AutoSaveLog is on.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the INI primitives report being used before any section and file were registered.
 // The main window shows it as a message box; tests record it.

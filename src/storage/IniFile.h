@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The INI primitives shared by the settings file and the picture-scheme files. Outside a
 // batch every call opens, reads or rewrites the file by itself; nothing is cached between

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The INI text rules on a file's bytes: "[Section]" lines open sections, "Key=Value" lines hold
 // settings, lines starting with ";" are comments. Names match without regard to case and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Numbers as the settings and saved-game files write them: decimal text, the saved game's
 // field and list forms, and the leading number of a line.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings file "dorvash.ini" in the settings folder: every setting with its section and
 // key, and the geometry of the main window and the client window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Splitting file text into lines: CR LF, a lone LF and a lone CR all end a line; a final line
 // without an ending still counts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The board as assistive technology sees it: a table of 64 cells, each named after its
 // square and what stands there ("4E, Blue Pawn", "3C, empty"), the keyboard's square the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playing the board from the keyboard: every key ends in the same calls a mouse makes.
 #include "ui/MainWindow.h"
 

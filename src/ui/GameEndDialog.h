@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // frmGameEnd: the small dialog at the end of a game that announces the winner and offers a
 // new game, saving this one, or just closing.

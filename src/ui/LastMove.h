@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The squares of the last move, read from the move history: its from- and to-square, and
 // after a capture that earned a return, the square the returned piece came back to.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's design in twips: what the window holds at its first start, with squares
 // of the picture size, and what the board's size does not change.

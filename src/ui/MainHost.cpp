@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The rules engine's host: what the engine does to the window, the speaker and the files.
 #include "ui/MainWindow.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // frmMain: the game window. It carries the visible board and jail, the status column, the
 // move history, the grid labels and the menus, owns the board buffers, the piece pictures and

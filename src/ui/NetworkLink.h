@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one place where Internet play plugs into the main window. Until a link is set
 // (frmMain::SetNetworkLink), the window plays hot-seat only: the engine's network calls do

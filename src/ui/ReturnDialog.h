@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // frmReturn: asks the side to move whether its jailed Officer or its jailed Pawn comes back.
 // The Officer's picture stands left, the Pawn's right; a click on one, or its key, is the

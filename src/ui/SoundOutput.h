@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the game window's sounds go. The program's own output loads Qt Multimedia only when
 // it is first needed; until an output is set (frmMain::SetSoundOutput) the window is silent.

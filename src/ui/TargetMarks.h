@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The marks on the squares a picked piece may be placed on, drawn over the board (an option,
 // off unless the settings ask for it).

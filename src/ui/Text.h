@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The core keeps single-byte (Latin-1) text; Qt widgets take QString. File paths are bytes of
 // the file system and convert with its own encoding.

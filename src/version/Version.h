@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The version both programs report: the about box's major.minor.revision, and the commit the
 // build came from when it is known.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The click path as the reference for the move generator: what the real engine accepts,
 // found by trying every pick square, every place square and every return square through the

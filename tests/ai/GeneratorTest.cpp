@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The move generator against the click path: over many positions reached by random games
 // from both start layouts, every pick square times every place square (and every return
 // square) tried through the real engine must give exactly the generator's list; and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The levels and the search on positions whose right answer is known, and the limits that
 // stop a search: the cancel flag and the node budget.
 #include "ai/Levels.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A TCP proxy on 127.0.0.1 between one program and the lobby server, which a test can cut
 // like a dropped Wi-Fi link: every connection through it goes at once, both ways, and while

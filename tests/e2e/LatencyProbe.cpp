@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures how long a click on one board takes to be applied on the other board through the
 // lobby server on 127.0.0.1: Blue picks and drops a piece again and again, and each click is
 // timed from its mouse release to the moment the opponent's engine has taken it. Moves are

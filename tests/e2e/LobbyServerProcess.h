@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The real dorvash-server, started on 127.0.0.1 with a port of the system's choice.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A TCP proxy on 127.0.0.1 that turns a program into one of the original protocol for the
 // server: the keep(N) command that announces the kept-games extension never arrives, so the

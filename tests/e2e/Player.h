@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One program's worth of Internet play: its settings and game, the real game window with its
 // engine, the lobby window opened through "Connect to &Internet", and dialogs answered by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures what coming back after a cut costs: Ann plays through a proxy that is cut again
 // and again, between moves and in the middle of one; each time, the time from the proxy
 // letting her program's new connection through to the game being playable again (both

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Takes pictures of Internet play as a player sees it: the server dialog, the lobby windows
 // with a conversation and a users list, and both boards in the middle of a game. Run by hand
 // under a display (for example xvfb-run): e2e_screenshots FOLDER.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two people at two machines: both programs connect to the real lobby server, find each
 // other, chat, agree a game and play it to the end through the server, swap colours and
 // break; after every step the two boards agree.

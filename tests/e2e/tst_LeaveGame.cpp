@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Leaving a kept game on purpose is not a drop: Exit, closing the lobby window and Break end
 // the game at once, and the opponent reads the one line a Break has always given. Cancel in
 // the reconnect bar ends it as soon as the server can be told; a seat that is not given back

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two programs play through the real server, one of them behind a proxy that the test cuts
 // at many points of the game: during the board transfer, in the middle of a move, right
 // after a capture, while the return dialog is open. Each time the program comes back by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two programs play through the real server, one of them behind a proxy that turns into a
 // black hole: nothing passes, nothing is closed, as when a Wi-Fi link is lost. The server
 // runs the keep-alive with short intervals (ping after 1 s, silence of 6 s) so that the test

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The side the computer plays: like a remote user's, its input comes only through the
 // opponent input queues, the user's clicks on its turn are refused, and its returns ask the
 // user nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Drives the engine the way the program does: board releases recorded by the mouse
 // handler, then main-loop passes until the engine has nothing left to do.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The position digest: what it covers and what it leaves out.
 #include "engine/PositionDigest.h"
 #include "engine/Engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A complete hot-seat game on the Imperial Board, as board clicks: Blue wins by taking the
 // third Red Master while a Blue Pawn waits in the jail. It has controlled captures by both

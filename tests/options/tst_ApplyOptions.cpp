@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Options command: the dialog on a copy of the settings, and what OK applies, in order.
 
 #include "ui/options/ApplyOptions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The options dialog on its own: what it shows on load, what its buttons store, and how it
 // closes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The options reached through the game window's "&Options..." command: what the player sees
 // change at once on the board, the history list, the grid labels and the lobby window.
 

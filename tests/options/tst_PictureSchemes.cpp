@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picture schemes: loading a ".dps" file into the dialog, and saving the six pictures as one.
 
 #include "ui/options/frmClientOptions.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Usage: check_packages.sh BUILD_DIR
 # Makes the Debian packages of BUILD_DIR in a scratch folder and checks what they hold.
 set -euo pipefail

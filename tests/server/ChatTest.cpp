@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chat relay, the game result notice and flood control.
 #include "LobbyFixture.h"
 

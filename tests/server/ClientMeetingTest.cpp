@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two copies of the client's lobby logic, each with its own engine, meet through the real
 // server: they join, see each other, agree a game, pass the board, chat, play and break.
 #include "FakeLobbyWindow.h"

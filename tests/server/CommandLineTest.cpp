@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting and stopping the server, its greeting, the version check and its log.
 #include "LobbyFixture.h"
 #include "TempFile.h"

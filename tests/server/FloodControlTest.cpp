@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Flood control judges the rate a client sends at: input the server could not read in time
 // (it was stopped, or busy) is late, not fast, and game data within the rate is never lost.
 #include "LobbyFixture.h"

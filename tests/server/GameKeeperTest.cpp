@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game the server keeps for a pairing: which messages pass, what a move does to the
 // digest, and the board that puts a program right in the middle of a turn.
 #include "GameKeeper.h"

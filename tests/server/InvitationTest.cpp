@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Invitations, pairings, game data and what happens when a player leaves.
 #include "LobbyFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keep-alive of kept games version 2, through the real server: a program that falls
 // silent counts as dropped and its seat waits; one that pings stays and is pinged while the
 // server has nothing else for it; version-1 and original programs see none of it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Games the server keeps, through the real server: forged game data goes nowhere, a
 // position that strays is put right, and a dropped seat waits for its program to come back.
 #include "LobbyFixture.h"

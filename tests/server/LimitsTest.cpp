@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reassembly of cut commands, and the limits that close a connection: only the offender's.
 #include "LobbyFixture.h"
 

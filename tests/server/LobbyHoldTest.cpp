@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lobby's flood control on a clock of its own: input over the command rate waits and is
 // then handled in order; a client that never catches up is closed.
 #include "Lobby.h"

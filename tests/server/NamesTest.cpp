@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Nicknames, renames and the users list.
 #include "LobbyFixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A TCP proxy on 127.0.0.1 for the tests, as a load balancer in front of the lobby nodes or a
 // cable between a node and its NATS server: each accepted connection goes to the first

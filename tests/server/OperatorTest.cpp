@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What an operator runs the server with: --version, the configuration file, the message of
 // the day and SIGHUP, journal-friendly log lines and the metrics listener.
 #include "LobbyFixture.h"

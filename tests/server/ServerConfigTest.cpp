@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The configuration file: every command-line option as a key, errors that name the line,
 // the command line over the file, and the message of the day's text.
 #include "ServerConfig.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs the real dorvash-server on 127.0.0.1 with a port the system picks.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server's rules that need no socket: names, texts passed on, flood control, options.
 #include "ChatText.h"
 #include "NickRules.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file in /tmp for one test, removed at the end; rewritten at will.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A lobby client for the tests: a plain blocking socket on 127.0.0.1 whose every wait has
 // a deadline.

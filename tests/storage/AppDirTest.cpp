@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the program keeps its files: its own folder when run from a build or unpacked folder,
 // the per-user folders when installed under a prefix, seeded from the prefix's share/dorvash.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Crash-safe replacement of files.
 
 #include "storage/AtomicFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A real engine on a fake host, a scratch AppDir and scripted dialogs: what the saved-game
 // commands need, with the date fixed at 17 December 2001.

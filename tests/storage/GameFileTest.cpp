@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saved games: the bytes written right after a new game, a game with captures and history
 // read back into another program, a file without its history, and broken files refused
 // without touching the running game.

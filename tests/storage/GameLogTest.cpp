@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game log: which file it goes to, what it holds, and the AutoSaveLog switch.
 
 #include "storage/GameLog.h"

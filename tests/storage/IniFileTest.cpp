@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The INI primitives against real files: how values are found and read, how writes change
 // the file, and use before registration.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Numbers in the files: the leading number of a line with its rounding, and the written forms.
 
 #include "storage/NumberText.h"

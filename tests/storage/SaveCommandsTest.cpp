@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Save Game and Save Game As: the offered name, the dialog, the ".dsg" rule, the overwrite
 // question, the caption, and failures that report and keep the game.
 

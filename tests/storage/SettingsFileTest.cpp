@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: the file written from scratch, values a person may have edited by hand,
 // and what survives a load and a save.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers shared by the storage tests: a scratch folder, whole-file reads and writes done
 // without the code under test, and scripted answers to the file commands' questions.

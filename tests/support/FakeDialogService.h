@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A DialogService for window tests: every question is answered from queues the test fills,
 // and every question asked is recorded. An unexpected question fails loudly instead of

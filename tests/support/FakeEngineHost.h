@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An EngineHost for tests: remembers what the engine showed, sent and asked, and answers
 // the return dialog, the board size, the nickname and the file test from fields the test sets.

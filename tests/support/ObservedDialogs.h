@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A DialogService that passes every question on to a FakeDialogService, first telling the
 // test that a message box is about to be shown.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Contrast ratios of colours (relative luminance, as for readable text and marks), read from
 // rendered pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A real main window on the offscreen platform, its dialogs answered by the test, its files
 // in a fresh folder, driven by real mouse events and real main-loop passes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The move animation: quarter-square steps on Timer1, diagonal first, clicks ignored while
 // it runs, and a wait that ends when the window closes.
 #include "WindowFixture.h"

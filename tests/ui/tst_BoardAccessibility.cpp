@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The board through Qt's accessibility API: a table of 64 named squares that follow the
 // position, and the announcement of every move, capture and the game's end in the board's
 // description. (The alert event that carries it reaches no one on the offscreen platform,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The board and jail drawn into their buffers and shown: squares, pieces, jail rows, the
 // square size taken from the Blue Master, the layout around the board.
 #include "WindowFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Marks over the board beyond the selection: the last move's outlines and the see-through
 // zone display, both options that leave the first look alone when off.
 #include "WindowFixture.h"

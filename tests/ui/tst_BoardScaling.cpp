@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The board grows with the window: the largest square that fits, never below the picture
 // size; clicks, the selection outline and zone marks follow the squares, and the buffers hold
 // device pixels so that the board is copied to the screen one to one. The test runs once per

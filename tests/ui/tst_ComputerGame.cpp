@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playing the computer in the real window: whole games driven by the menus and real mouse
 // clicks to their end, checked against a second engine fed the same moves by clicks;
 // cancelled searches whose answers must never arrive; take back restoring the saved-game

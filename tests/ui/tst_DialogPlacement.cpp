@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real message box of the zone commands: it stands beside the area it must leave visible.
 #include "dialogs/DialogService.h"
 

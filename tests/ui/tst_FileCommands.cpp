@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Load Game, Save Game and Save Game As through the File menu, with the file dialogs and the
 // overwrite question answered by the test.
 #include "WindowFixture.h"

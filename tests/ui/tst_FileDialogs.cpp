@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real open dialog: a name of no existing file gets through only when the caller allows it.
 // The real save question: each of its buttons has an access key of its own.
 #include "dialogs/DialogService.h"

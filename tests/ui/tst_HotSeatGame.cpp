@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Two people at one machine: a whole short game played with real mouse presses and releases
 // on the board, and the zone displays of the right button and the Help menu.
 #include "WindowFixture.h"

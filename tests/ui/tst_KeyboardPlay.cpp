@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A hot-seat game from the keyboard alone: Tab to the board, arrows to move the cursor
 // square, Space or Enter to click it, Escape to put a piece back, Z held for a zone; the
 // return dialog's keys and the keys that close the help window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's menus, board-variant marks, history list, help window, about box, return
 // dialog and closing.
 #include "WindowFixture.h"

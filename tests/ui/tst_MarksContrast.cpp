@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // No mark or zone hides a piece: zones are painted under the pieces, which keep their
 // contrast; the selection, the cursor, the last move and the hint stand out from both square
 // colours and grow with the squares. Measured on the rendered pixels.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window in a network game: the local user's clicks reach the opponent, whatever
 // opponent input the main loop has just taken off the queues.
 #include "WindowFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The piece pictures: the built-in artwork, colour-keyed drawing and where pictures load from.
 #include "display/PiecePictures.h"
 #include "display/TransparentDraw.h"

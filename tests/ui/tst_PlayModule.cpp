@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's sounds and Internet play from the play module: loaded once the first window
 // has been painted, and a clear message instead of Internet play when the module is missing.
 #include "FakeDialogService.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Nothing is thrown away without asking: New Game, Load Game and Exit offer to save moves
 // that are in no file, and a won game ends with a dialog offering a new game or a save.
 #include "WindowFixture.h"

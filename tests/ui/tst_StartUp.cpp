@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's start: settings read from the program folder, the window placed and shown,
 // the first game set up; and the main loop that waits for events and ends with the window.
 #include "FakeDialogService.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pieces drawn from vector art: sharp on large squares, bitmaps unchanged at their own size,
 // the shipped schemes readable on both square colours.
 #include "WindowFixture.h"

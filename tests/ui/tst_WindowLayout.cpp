@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's space is used: the board centred in the room it has, the status column and the
 // move history growing with the window and never cut off, F11 for full screen. The test runs
 // once per scale factor (QT_SCALE_FACTOR set by the test list).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """HTML tables for the diagrams of the help pages: start layouts, zones and moves.
 
     python3 tools/art/help_diagrams.py

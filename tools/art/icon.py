@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The program icon: a crowned Blue Master in front of a corner of the board.
 
 One drawing gives both files: the SVG lists the same shapes that the PNG is rendered from.

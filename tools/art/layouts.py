@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The two start layouts, as (column, row) squares per side and kind; row 1 is the top row."""
 
 IMPERIAL = {

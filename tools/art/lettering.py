@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Hand-drawn stroke lettering for the name "Dorvash" (no font files needed).
 
 Glyphs are drawn on a grid 10 units high: the baseline at y = 10, lower-case letters from

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Makes every picture of the Dorvash assets folder again.
 
     python3 tools/art/make_art.py [ASSETS_DIR]

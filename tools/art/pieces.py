@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The six built-in piece pictures: standing figures on pure green.
 
 All three figures share the pedestal, so the head tells them apart at a glance: the Master

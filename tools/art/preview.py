@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Preview sheets: colour-keyed piece pictures drawn on dark and light squares, enlarged.
 
     python3 tools/art/preview.py OUT.png PICTURE.bmp [PICTURE.bmp ...]

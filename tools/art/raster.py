@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A small vector-to-raster kit for the Dorvash artwork.
 
 Pictures are lists of (shape, colour) layers painted in order. The same layers render to a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Vector versions of the Classic and Stone schemes, drawn sharp at every square size.
 
 The shapes, colours and shading follow the bitmaps of schemes.py; each figure also gets a

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The two picture schemes that ship with Dorvash: Classic and Stone.
 
 Classic: round, shaded tokens in three sizes (Master largest), each with a gold emblem:

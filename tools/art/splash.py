@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The about-box picture: the name above a board in play, a Master standing on each side."""
 
 from lettering import text_strokes, text_width

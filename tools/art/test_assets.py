@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks of the shipped pictures, scheme files, desktop entry and help pages.
 
     python3 -m unittest discover -s tools/art

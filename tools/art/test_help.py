@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Checks of the help pages: links, anchors and pictures resolve, only markup that Qt's rich
 text understands is used, the diagrams agree with the rules, and every command is explained.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the lobby protocol sends its bytes; the socket layer implements it.
 

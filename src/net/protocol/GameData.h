@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Carrying out received game data on a game: the one reader of the in-game messages, used
 // by the program for its opponent's data and by the lobby server for the games it keeps.

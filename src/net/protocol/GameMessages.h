@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers of the in-game messages: taking messages off the front of a text,
 // reading and writing the numbers they carry, and writing the piece records.

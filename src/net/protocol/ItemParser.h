@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The item parser: splits an argument text into items at separator characters, optionally
 // protecting separators inside parentheses or double quotes. Used for every command's

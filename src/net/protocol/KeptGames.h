@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The kept-games extension of the lobby protocol, as the program speaks it. The grammar is
 // written down with the server's wire grammar (server/Lobby.h).

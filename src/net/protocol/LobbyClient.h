@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The client's side of the lobby conversation and of the in-game messages: it cuts what the
 // server sends into commands, answers the greeting, keeps the users list, runs the

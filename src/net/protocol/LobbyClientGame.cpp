@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The in-game messages of LobbyClient: sending and carrying out game data, the board
 // transfer and the colour swap.
 #include "net/protocol/CommandForm.h"

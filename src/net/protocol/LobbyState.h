@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lobby conversation's own state, in one place; the network flags, OpponentNick and the
 // opponent queues live in the shared Game.

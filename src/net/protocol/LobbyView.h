@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Everything the lobby conversation shows or asks: the lobby window implements it (texts
 // are single-byte, convert with QString::fromLatin1 at the Qt boundary); tests fake it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Bounds how long a TCP connection hides a silent drop, and how long it sits out a short one.
 

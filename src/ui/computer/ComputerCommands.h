@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's commands for playing the computer: the Options menu's "&Computer"
 // submenu (the side it plays, its level), "&Take Back Move" and "&Redo Move" in the File menu

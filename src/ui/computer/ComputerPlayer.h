@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The computer opponent at this machine. It plays one side (or none): on its turn it copies
 // the position to a worker thread that searches there, and the answer comes back to the

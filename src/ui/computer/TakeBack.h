@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Take back: the position at the start of every turn of the running game, so that the last
 // move (against the computer, the user's last move and the computer's answer) can be undone,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Options menu command: the options dialog on a copy of the settings, and what OK applies.
 

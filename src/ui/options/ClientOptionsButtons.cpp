@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The options dialog's check boxes and its colour, font, sound and picture buttons.
 
 #include "ui/options/frmClientOptions.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The controls of the options dialog and where they sit, in twips as the dialog was drawn.
 
 #include "ui/options/frmClientOptions.h"

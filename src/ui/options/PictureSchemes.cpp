@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picture schemes: the six piece pictures saved together in a ".dps" file and chosen again in
 // one step. Loading one changes only the dialog's copy; saving writes the file at once.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The options dialog: play options, the lobby window's fonts and colours, sounds and piece
 // pictures with their schemes. It edits only the copy of the settings that its caller hands

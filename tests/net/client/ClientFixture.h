@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One program's worth of Internet-play state for window tests: settings, game, a recording
 // engine host, the engine, answered dialogs and a lobby window. A QTcpServer on 127.0.0.1

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Answers for the server dialog when a test runs it through the fake dialog service.
 

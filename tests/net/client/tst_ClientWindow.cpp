@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lobby window: caption, transcripts and their colours, chat input, users list, menus,
 // fonts and resizing.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lobby connection: opening from the main window's command, the server dialog's
 // answers, failures to connect, the server closing, and the bytes on the wire.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Coming back after a drop, against servers that do not let the program in: one that accepts
 // and resets at once (as one at its connection limit does) and one that refuses. The program
 // has at most one connection attempt under way and waits between tries.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The server dialog and its server list.
 
 #include "net/frmEnterIP.h"

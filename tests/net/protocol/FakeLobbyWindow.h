@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A lobby window and socket for tests: keeps the users list, answers the questions from
 // fields the test sets, and logs what was shown and sent in one ordered list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's side of kept games: it uses the extension only with a server that answered
 // keep(1), sends a digest after each move, and comes back for its seat after a drop.
 #include "LobbyFixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One client with a real engine, a fake lobby window and a clock the test moves.
 

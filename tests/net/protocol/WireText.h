@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Test cases write the command separator as {S}, so that they read like the wire.
 

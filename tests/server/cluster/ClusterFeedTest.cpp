@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The feed of the lobby's log alone: what it writes, what it writes again, and when it
 // holds a connection's reading back.
 #include "ClusterBus.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lobby end to end, on one plain server or on three cluster nodes that share one lobby:
 // both answer the same calls, so one script runs on either and their clients' transcripts

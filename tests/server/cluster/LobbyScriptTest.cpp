@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One scripted lobby session, on one plain server and on three cluster nodes: every client
 // of the cluster must get the same lines, in the same order, as it does on one server.
 #include "LobbyNodes.h"

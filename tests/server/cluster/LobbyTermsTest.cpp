@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The terms every node of a cluster shares: the first node's limits and the token secret.
 #include "ClusterLobby.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real dorvash-server nodes joining a NATS cluster, seen by a watching node in the test.
 #include "ClusterFixture.h"
 #include "NodeMembership.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Nodes of a cluster lobby fed from one log kept in memory, in one thread: each node's
 // copy of the lobby, its feed and a server stand-in that records what each of its

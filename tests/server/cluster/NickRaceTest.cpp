@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pairs of clients on different nodes claim the same name at the same moment: each name is
 // given once, whatever the case, and every client sees the same users list.
 #include "LobbyNodes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The cluster losing a part: a lobby node killed in the middle of a kept game, a NATS server
 // killed while the lobby chats, a node cut off from NATS and coming back.
 #include "LobbyNodes.h"

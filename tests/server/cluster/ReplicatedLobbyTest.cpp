@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copies of the lobby fed from one log, in memory: what each client gets is what one
 // server would send it, nodes that go quiet lose their users in every copy at the same
 // point, and entries lost on the way are written again in order.

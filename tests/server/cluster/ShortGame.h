@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A short whole game as two programs play it: Ann (Blue, the inviter) sends a position in
 // which two of Red's Masters are in the jail, and Blue takes the third on its second move.

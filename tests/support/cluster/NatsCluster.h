@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Real nats-server processes with JetStream, clustered on 127.0.0.1 with ports they pick
 // themselves, their store in a temporary folder; all stopped and removed at the end.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Status messages for assistive technology: what happened in the game, said once, without
 // moving the focus.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader is told, read in-process through Qt's accessibility interfaces (the
 // offscreen platform has no AT-SPI bridge, so no event leaves the program): the cursor's square
 // as the focused cell, each move, capture, game end and hint once as a notification that takes

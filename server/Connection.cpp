@@ -109,10 +109,10 @@ void Connection::HoldInput(Clock::duration wait) {
             return;
         }
         self->holding_ = false;
-        self->owner_.OnResume(self->id_);
+        asio::error_code ignored;
+        self->owner_.OnResume(self->id_, self->socket_.available(ignored));
         if (self->Reading()) {
             // Nothing more sent meanwhile: the client is back within its rate.
-            asio::error_code ignored;
             if (self->socket_.available(ignored) == 0) {
                 self->owner_.OnCaughtUp(self->id_);
             }
@@ -163,6 +163,7 @@ void Connection::CheckSilence() {
         return;
     }
     if (now - live_->LastOutput >= live_->PingAfter) {
+        owner_.OnOwnOutput(live_->Ping.size());
         Send(live_->Ping, false);
     }
     if (!closed_) {

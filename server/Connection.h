@@ -19,8 +19,9 @@ class ConnectionOwner {
 public:
     virtual ~ConnectionOwner() = default;
     virtual void OnInput(ConnectionId id, std::string_view bytes) = 0;
-    // The time a HoldInput asked for has passed; reading goes on unless it is held again.
-    virtual void OnResume(ConnectionId id) = 0;
+    // The time a HoldInput asked for has passed, with `unread` bytes of input in the kernel;
+    // reading goes on unless it is held again.
+    virtual void OnResume(ConnectionId id, std::size_t unread) = 0;
     // After a hold, every byte the client sent has been read.
     virtual void OnCaughtUp(ConnectionId id) = 0;
     // Called once, from a fresh handler, after the socket is closed.
@@ -33,6 +34,8 @@ public:
     virtual void FlushSoon(std::shared_ptr<class Connection> connection) = 0;
     // A queue that had grown large has been written out.
     virtual void OnLargeQueueDrained() = 0;
+    // The connection has queued output of its own (a ping) of this many bytes.
+    virtual void OnOwnOutput(std::size_t /*bytes*/) {}
 };
 
 class Connection : public std::enable_shared_from_this<Connection> {

@@ -24,6 +24,7 @@ void Lobby::Connected(ConnectionId id, std::string address) {
         std::make_unique<User>(id, std::move(address), framing,
                                TokenBucket(limits_.CommandBurst, limits_.CommandsPerSecond, now),
                                TokenBucket(limits_.ChatBurst, limits_.ChatLinesPerSecond, now)));
+    user.Flood.CaughtUp(now);
     Send(user, "update", "2.6.4");
     if (!greeting_.empty()) {
         output_.Send(id, greeting_, Delivery::Now);
@@ -45,36 +46,72 @@ void Lobby::Received(ConnectionId id, std::string_view bytes) {
         user->Held->Bytes.append(bytes);
         return;
     }
+    // What the kernel still holds is not known here.
+    user->Unread = 0;
     std::string text;
     if (HandleBytes(*user, bytes, text)) {
         // All of a read handled at once: the client is within its rate.
-        user->HeldSince.reset();
+        user->Flood.CaughtUp(now_());
+    } else {
+        JudgeFlood(*user);
     }
 }
 
-void Lobby::ResumeInput(ConnectionId id) {
+void Lobby::ResumeInput(ConnectionId id, std::size_t unread) {
     User* user = users_.Find(id);
     if (user == nullptr || user->Closing || !user->Held) {
         return;
     }
+    user->Unread = unread;
     const std::unique_ptr<HeldInput> held = std::move(user->Held);
     std::string text;
     if (!HandleEvents(*user, held->Events, held->Next, text)) {
         if (user->Held) {
             user->Held->Bytes = std::move(held->Bytes);
         }
-        return;
-    }
-    if (!user->Closing) {
+    } else if (!user->Closing) {
         HandleBytes(*user, held->Bytes, text);
     }
+    JudgeFlood(*user);
 }
 
 void Lobby::InputCaughtUp(ConnectionId id) {
     User* user = users_.Find(id);
     if (user != nullptr && !user->Held) {
-        user->HeldSince.reset();
+        user->Flood.CaughtUp(now_());
     }
+}
+
+void Lobby::JudgeFlood(User& user) {
+    if (!user.Held || user.Closing) {
+        return;
+    }
+    const Clock::duration over = user.Flood.Over(now_(), UnhandledBytes(user), limits_.CommandBurst,
+                                                 limits_.CommandsPerSecond);
+    if (over > std::chrono::duration<double>(limits_.FloodSeconds)) {
+        CloseUser(user, CloseMode::Now, "flooding");
+    }
+}
+
+namespace {
+
+std::size_t EventBytes(const FrameEvent& event) {
+    // Separator, name, "(", arguments, ")".
+    return event.Type == FrameEvent::Kind::Command ? event.Name.size() + event.Arguments.size() + 3
+                                                   : event.Text.size();
+}
+
+} // namespace
+
+std::size_t Lobby::UnhandledBytes(const User& user) {
+    std::size_t bytes = user.Input.HeldBytes() + user.Unread;
+    if (user.Held) {
+        bytes += user.Held->Bytes.size();
+        for (std::size_t i = user.Held->Next; i < user.Held->Events.size(); ++i) {
+            bytes += EventBytes(user.Held->Events[i]);
+        }
+    }
+    return bytes;
 }
 
 bool Lobby::HandleBytes(User& user, std::string_view bytes, std::string& text) {
@@ -127,8 +164,7 @@ bool Lobby::HandleEvents(User& user, std::vector<FrameEvent>& events, std::size_
     for (std::size_t i = from; i < events.size(); ++i) {
         const FrameEvent& event = events[i];
         if (event.Type == FrameEvent::Kind::Command) {
-            // Separator, name, "(", arguments, ")".
-            if (event.Name.size() + event.Arguments.size() + 3 > limits_.MaxCommandBytes) {
+            if (EventBytes(event) > limits_.MaxCommandBytes) {
                 CloseUser(user, CloseMode::Now, kCommandTooLong);
                 return true;
             }
@@ -140,6 +176,7 @@ bool Lobby::HandleEvents(User& user, std::vector<FrameEvent>& events, std::size_
         } else {
             text += event.Text;
         }
+        user.Flood.Handled(EventBytes(event), false);
         if (user.Closing) {
             return true;
         }
@@ -149,12 +186,6 @@ bool Lobby::HandleEvents(User& user, std::vector<FrameEvent>& events, std::size_
 
 void Lobby::HoldInput(User& user, std::vector<FrameEvent>& events, std::size_t next) {
     const Clock::time_point now = now_();
-    if (!user.HeldSince) {
-        user.HeldSince = now;
-    } else if (now - *user.HeldSince > std::chrono::duration<double>(limits_.FloodSeconds)) {
-        CloseUser(user, CloseMode::Now, "flooding");
-        return;
-    }
     user.Held = std::make_unique<HeldInput>();
     user.Held->Events = std::move(events);
     user.Held->Next = next;

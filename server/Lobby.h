@@ -149,7 +149,7 @@ public:
 
     void Connected(ConnectionId id, std::string address) override;
     void Received(ConnectionId id, std::string_view bytes) override;
-    void ResumeInput(ConnectionId id) override;
+    void ResumeInput(ConnectionId id, std::size_t unread) override;
     void InputCaughtUp(ConnectionId id) override;
     void Disconnected(ConnectionId id) override;
     // Ends the kept games whose absent seats did not come back in time.
@@ -181,9 +181,12 @@ private:
     void HandleText(User& user, std::string& text);
     // False when the command has to wait for the rate.
     bool HandleCommand(User& user, const std::string& name, std::string_view arguments);
-    // Keeps events from `next` on for later and asks for the connection to be held back,
-    // or closes it once it has been held back too long.
+    // Keeps events from `next` on for later and asks for the connection to be held back.
     void HoldInput(User& user, std::vector<FrameEvent>& events, std::size_t next);
+    // Closes a held-back connection that has been over its rate for the flood time.
+    void JudgeFlood(User& user);
+    // The client's input not handled yet: held, in the codec, and still in the kernel.
+    static std::size_t UnhandledBytes(const User& user);
     void HandleChatLine(User& user, std::string_view line);
     void HandleClientVer(User& user, std::string_view arguments);
     void HandleNick(User& user, std::string_view arguments);

@@ -71,6 +71,7 @@ bool Lobby::HandleCommand(User& user, const std::string& name, std::string_view 
         ++counters_.CommandHolds;
         return false;
     }
+    user.Flood.Handled(0, true);
     (this->*handler->second)(user, arguments);
     return true;
 }

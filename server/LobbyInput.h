@@ -15,8 +15,9 @@ public:
     virtual ~LobbyInput() = default;
     virtual void Connected(ConnectionId id, std::string address) = 0;
     virtual void Received(ConnectionId id, std::string_view bytes) = 0;
-    // Goes on with input held back by LobbyOutput::HoldInput.
-    virtual void ResumeInput(ConnectionId id) = 0;
+    // Goes on with input held back by LobbyOutput::HoldInput; `unread` bytes the client sent
+    // are still in the kernel.
+    virtual void ResumeInput(ConnectionId id, std::size_t unread) = 0;
     // Everything the client sent has been read: it is within its rate again.
     virtual void InputCaughtUp(ConnectionId id) = 0;
     virtual void Disconnected(ConnectionId id) = 0;

@@ -149,6 +149,8 @@ void CountLimitClose(ServerCounters& counters, const std::string& reason) {
         ++counters.ClosedMaxCommand;
     } else if (reason == kQueueTooLong) {
         ++counters.ClosedMaxQueued;
+    } else if (reason == kSilent) {
+        ++counters.ClosedSilent;
     }
 }
 
@@ -186,7 +188,8 @@ std::string MetricsText(const MetricsSnapshot& s, const ProcessFigures& p) {
          {{"limit=\"max-clients\"", n(c.RefusedMaxClients)},
           {"limit=\"max-per-address\"", n(c.RefusedMaxPerAddress)},
           {"limit=\"max-command\"", n(c.ClosedMaxCommand)},
-          {"limit=\"max-queued\"", n(c.ClosedMaxQueued)}}},
+          {"limit=\"max-queued\"", n(c.ClosedMaxQueued)},
+          {"limit=\"drop-after\"", n(c.ClosedSilent)}}},
         {"dorvash_flood_drops_total",
          "counter",
          "Chat lines dropped for coming faster than their rate.",

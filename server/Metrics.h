@@ -24,6 +24,7 @@ struct ServerCounters {
     std::uint64_t RefusedMaxPerAddress = 0;
     std::uint64_t ClosedMaxCommand = 0;
     std::uint64_t ClosedMaxQueued = 0;
+    std::uint64_t ClosedSilent = 0;
 };
 
 // Counts a connection closed for one of the limits, by the reason it was closed with.

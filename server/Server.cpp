@@ -219,8 +219,8 @@ void Server::OnInput(ConnectionId id, std::string_view bytes) {
     input_->Received(id, bytes);
 }
 
-void Server::OnResume(ConnectionId id) {
-    input_->ResumeInput(id);
+void Server::OnResume(ConnectionId id, std::size_t unread) {
+    input_->ResumeInput(id, unread);
 }
 
 void Server::OnClosed(ConnectionId id, const std::string& reason) {

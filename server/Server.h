@@ -54,13 +54,14 @@ private:
     void Accept();
     void Admit(asio::ip::tcp::socket socket);
     void OnInput(ConnectionId id, std::string_view bytes) override;
-    void OnResume(ConnectionId id) override;
+    void OnResume(ConnectionId id, std::size_t unread) override;
     void OnCaughtUp(ConnectionId id) override { input_->InputCaughtUp(id); }
     void OnClosed(ConnectionId id, const std::string& reason) override;
     asio::mutable_buffer ReadBuffer() override { return asio::buffer(readBuffer_); }
     void FlushLater(std::shared_ptr<Connection> connection) override;
     void FlushSoon(std::shared_ptr<Connection> connection) override;
     void OnLargeQueueDrained() override;
+    void OnOwnOutput(std::size_t bytes) override { counters_.BytesOut += bytes; }
     // Writes what the handlers have sent to be written at once: after the inputs that were
     // ready together have all been handled, so that a client gets what they sent it in one
     // write, and with no further wait.

@@ -25,8 +25,9 @@ struct ServerLimits {
     double CommandBurst = 192;
     double CommandsPerSecond = 64;
     // Commands over the rate are not dropped: the connection is read no faster than the
-    // rate, so that a backlog after the server was busy is only late. One that has been
-    // held back this long without ever catching up is flooding and is closed.
+    // rate, so that a backlog after the server was busy is only late. One that has sent
+    // more than the burst and the rate allow for this long (FloodJudge) is flooding and is
+    // closed.
     double FloodSeconds = 60;
     // Chat lines: a human pace, bursts of a few lines, then one every two seconds.
     double ChatBurst = 8;

@@ -2,6 +2,7 @@
 #pragma once
 // The one owning registry of the lobby's users, found by connection and by name.
 
+#include "FloodJudge.h"
 #include "KeptGame.h"
 #include "TokenBucket.h"
 #include "net/protocol/FrameCodec.h"
@@ -64,9 +65,9 @@ struct User {
     TokenBucket Chat;
     // Set while input waits for the command rate; kept only then.
     std::unique_ptr<HeldInput> Held;
-    // Since when input has been held back without the client ever catching up; unset
-    // once a read is handled without holding anything back.
-    std::optional<Clock::time_point> HeldSince;
+    // What the kernel held of the client's input when the hold last ended: sent, not read.
+    std::size_t Unread = 0;
+    FloodJudge Flood{Clock::time_point{}};
     // The kept game of a pairing and this user's seat in it.
     SeatState Seat;
 

@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::set<ConnectionId> held = std::move(output.held);
             output.held.clear();
             for (ConnectionId id : held) {
-                lobby.ResumeInput(id);
+                lobby.ResumeInput(id, op & 0xff);
             }
         }
         // The server's timer for seats that wait for their program.

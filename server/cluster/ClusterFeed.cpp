@@ -46,8 +46,8 @@ void ClusterFeed::Received(ConnectionId id, std::string_view bytes) {
     }
 }
 
-void ClusterFeed::ResumeInput(ConnectionId id) {
-    Write(LogEntry::Kind::Resumed, id, {});
+void ClusterFeed::ResumeInput(ConnectionId id, std::size_t unread) {
+    Write(LogEntry::Kind::Resumed, id, std::to_string(unread));
 }
 
 void ClusterFeed::InputCaughtUp(ConnectionId id) {

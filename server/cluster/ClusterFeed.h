@@ -49,7 +49,7 @@ public:
 
     void Connected(server::ConnectionId id, std::string address) override;
     void Received(server::ConnectionId id, std::string_view bytes) override;
-    void ResumeInput(server::ConnectionId id) override;
+    void ResumeInput(server::ConnectionId id, std::size_t unread) override;
     void InputCaughtUp(server::ConnectionId id) override;
     void Disconnected(server::ConnectionId id) override;
     void Expire() override;

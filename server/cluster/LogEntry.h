@@ -7,7 +7,8 @@
 //
 //   entry      = kind "|" node "|" sequence "|" connection "|" data
 //   kind       = "c" connected (data: the client's address) | "r" received (data: the bytes)
-//              | "h" held input may go on | "u" input caught up | "d" disconnected
+//              | "h" held input may go on (data: the bytes still unread in the kernel, in
+//                decimal; none from older nodes) | "u" input caught up | "d" disconnected
 //              | "x" a seat's wait may be over | "b" heartbeat
 //              | "m" mark: the lobby is empty here, and data are the count of entries
 //                applied from each node: counts = [node "=" number *(";" node "=" number)]

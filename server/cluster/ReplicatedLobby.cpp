@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 
 #include <array>
+#include <charconv>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -98,9 +99,13 @@ void ReplicatedLobby::ApplyEntry(Node& node, const LogEntry& entry, std::uint64_
     case Kind::Received:
         lobby_.Received(id, entry.Data);
         break;
-    case Kind::Resumed:
-        lobby_.ResumeInput(id);
+    case Kind::Resumed: {
+        // Entries of older nodes hold no count: nothing known to wait.
+        std::size_t unread = 0;
+        std::from_chars(entry.Data.data(), entry.Data.data() + entry.Data.size(), unread);
+        lobby_.ResumeInput(id, unread);
         break;
+    }
     case Kind::CaughtUp:
         lobby_.InputCaughtUp(id);
         break;

@@ -28,7 +28,7 @@ Program::Program(DialogService& dialogs, const std::string& executableDir, LateS
     : dialogs_(dialogs), services_(services), folders_(FindProgramFolders(executableDir)),
       iniErrors_(dialogs, nullptr) {}
 
-void Program::StartUp() {
+void Program::StartUp(const QStringList& arguments) {
     InitResources();
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/dorvash.png")));
 
@@ -72,6 +72,10 @@ void Program::StartUp() {
     game_.InGame = false;
     game_.FromNet = false;
     window_->GameEngine().NewGame();
+    // Qt has taken its own options out; what is left after the name is a saved game.
+    if (arguments.size() == 2 && !arguments[1].startsWith(QLatin1Char('-'))) {
+        window_->OpenGame(PathBytes(arguments[1]));
+    }
     services_.WindowShown(*window_);
 }
 

@@ -11,6 +11,8 @@
 #include "ui/DialogAdapters.h"
 #include "ui/MainWindow.h"
 
+#include <QStringList>
+
 #include <memory>
 #include <string>
 
@@ -27,7 +29,9 @@ public:
     Program(DialogService& dialogs, const std::string& executableDir, LateServices& services);
 
     // Everything up to the main loop: the settings, the window, the pictures, the first game.
-    void StartUp();
+    // `arguments` are the command line's (the program's name first): a saved game named
+    // there is loaded in place of the new game.
+    void StartUp(const QStringList& arguments = {});
     // The main loop; returns when the window has closed.
     void Run();
 

@@ -61,7 +61,7 @@ int main(int argc, char* argv[]) {
     dorvash::QtDialogService dialogs;
     dorvash::ModuleServices services(folder);
     dorvash::Program program(dialogs, folder, services);
-    program.StartUp();
+    program.StartUp(QApplication::arguments());
     program.Run();
     return 0;
 }

@@ -31,11 +31,13 @@ void frmClient::CreateReconnect() {
     });
     connect(&reconnect_, &ReconnectSchedule::TryNow, this, &frmClient::TryAgainNow);
     connect(&reconnect_, &ReconnectSchedule::GaveUp, this, [this] {
+        // The seat's wait is over: the server has ended the game itself, nothing to tell.
         if (telling_) {
-            StopTelling(); // the server has ended the game itself by now
+            StopTelling();
             return;
         }
         EndReconnecting();
+        env_.Lobby.LeaveToken.clear();
     });
     connect(Reconnecting, &ReconnectBar::Cancelled, this, &frmClient::CancelReconnecting);
 }

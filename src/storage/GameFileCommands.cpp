@@ -76,7 +76,14 @@ bool GameFileCommands::LoadGame() {
     if (!chosen) {
         return false;
     }
-    const std::string path = Trimmed(*chosen);
+    return LoadGameFile(Trimmed(*chosen));
+}
+
+bool GameFileCommands::LoadGameFile(const std::string& path) {
+    Game& game = engine_.State();
+    if (game.Animating) {
+        return false;
+    }
     // Read into a fresh record first: a broken file must not touch the running game.
     SavedGame saved;
     if (auto problem = ReadGameFile(path, saved)) {

@@ -29,6 +29,8 @@ public:
     // Asks for a file and loads it. A file that cannot be read leaves the running game as it
     // was and says why.
     bool LoadGame();
+    // Loads the file at `path` without asking, as LoadGame does once a file is chosen.
+    bool LoadGameFile(const std::string& path);
     // Writes the game's file again without asking; Save As when the game has no file yet.
     bool SaveGame();
     // Asks for a name (and whether to overwrite) and writes the game there.

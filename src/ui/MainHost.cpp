@@ -164,7 +164,16 @@ void frmMain::HistoryReplaced(const std::vector<std::string>& lines) {
 }
 
 void frmMain::SetCaption(const std::string& text) {
-    setWindowTitle(Qs(text));
+    caption_ = Qs(text);
+    ShowTitle();
+}
+
+void frmMain::ShowTitle() {
+    // A leading "*" says the game on the board has moves that no file holds.
+    const QString title = (HasUnsavedMoves() ? QStringLiteral("*") : QString()) + caption_;
+    if (windowTitle() != title) {
+        setWindowTitle(title);
+    }
 }
 
 void frmMain::SendGameData(const std::string& data) {
@@ -268,10 +277,15 @@ bool frmMain::HasUnsavedMoves() const {
     return !game_.History.empty() && game_.History != savedHistory_;
 }
 
+void frmMain::OpenGame(const std::string& path) {
+    MarkSaved(fileCommands_.LoadGameFile(path));
+}
+
 void frmMain::MarkSaved(bool saved) {
     if (saved) {
         savedHistory_ = game_.History;
     }
+    ShowTitle();
 }
 
 bool frmMain::OfferToSaveGame() {

@@ -255,6 +255,7 @@ void frmMain::AfterPass() {
     if (!closed_) {
         computer_->AfterPass();
         ShowTargets();
+        ShowTitle();
     }
 }
 

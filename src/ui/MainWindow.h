@@ -89,6 +89,9 @@ public:
     // Before the game on the board gives way to another: with unsaved moves, asks "Save the
     // current game first?". False keeps the game: Cancel, or a save that did not happen.
     bool OfferToSaveGame();
+    // Loads the saved game at `path` (given on the command line); a file that cannot be read
+    // says why and leaves the game on the board.
+    void OpenGame(const std::string& path);
 
     void LayoutHistory();
     void ShowGridLabels();
@@ -211,6 +214,8 @@ private:
     void ShowGameEnd(const QString& result);
     // A save, save-as or load that happened: the board's moves are in a file now.
     void MarkSaved(bool saved);
+    // The caption the engine set, after "*" while there are unsaved moves.
+    void ShowTitle();
 
     void mnuFileInternet_Click();
     void mnuOptions_Show();
@@ -238,6 +243,7 @@ private:
     SoundOutput* sound_ = nullptr;
     std::function<void()> optionsCommand_;
     bool closed_ = false;
+    QString caption_ = QStringLiteral("Dorvash");
     // The history lines as the last saved or loaded file holds them.
     std::vector<std::string> savedHistory_;
     // A resize during a slide waits for its end: the slide keeps the squares it started with.

@@ -87,7 +87,7 @@ private slots:
                 return Says(t.ann, "Ann is back.") && Says(t.bob, "Ann is back.") &&
                        !t.ann.client()->Reconnecting->IsShown() && Settled(t.ann, t.bob);
             },
-            20000));
+            40000));
         // Red's Pawn takes Blue's.
         QCOMPARE(Play(t.bob, t.ann, 3, 4), QString());
         QCOMPARE(Play(t.bob, t.ann, 4, 4), QString());

@@ -36,19 +36,20 @@ TEST_F(FloodControlTest, MovesSentWithinTheRateSurviveAStalledServer) {
     auto ann = Join("Ann");
     auto bob = Join("Bob");
     Pair(*ann, *bob);
-    // 20 moves a second, half the rate; for one second of it the server is stopped, so
-    // that about 20 moves wait for it, over twice its burst.
+    // 30 moves a second, within the rate of 40; for one second of it the server is stopped,
+    // so that about 30 moves wait for it, and their backlog drains at the 10 a second the
+    // rate leaves spare: for longer than the flood time, while the client keeps sending.
     std::string expected;
-    for (int i = 0; i < 40; ++i) {
-        if (i == 10) {
+    for (int i = 0; i < 150; ++i) {
+        if (i == 15) {
             // Stopped as if it were busy elsewhere.
             server_->Signal(SIGSTOP);
-        } else if (i == 30) {
+        } else if (i == 45) {
             server_->Signal(SIGCONT);
         }
         ann->Send(Cmd(Move(i)));
         expected += Relayed(i);
-        std::this_thread::sleep_for(50ms);
+        std::this_thread::sleep_for(33ms);
     }
     std::string before;
     EXPECT_TRUE(bob->Expect(expected, &before));

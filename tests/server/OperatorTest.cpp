@@ -221,6 +221,7 @@ TEST_F(MetricsTest, CountsMatchAScriptedSession) {
         {"dorvash_connections_total", 3},
         {"dorvash_games_total", 1},
         {"dorvash_refused_total{limit=\"max-queued\"}", 0},
+        {"dorvash_refused_total{limit=\"drop-after\"}", 0},
         {"dorvash_received_bytes_total",
          static_cast<double>(ann->SentBytes() + bob->SentBytes() + watcher.SentBytes())},
     };
@@ -253,6 +254,26 @@ TEST_F(MetricsTest, ClosesForALimitAreCountedByLimit) {
     ASSERT_TRUE(ann->ExpectClosed());
     ASSERT_TRUE(LogShows(*server_, "disconnect #1"));
     EXPECT_EQ(Scrape(MetricsPort()).at("dorvash_refused_total{limit=\"max-command\"}"), 1);
+}
+
+class SilenceMetricsTest : public MetricsTest {
+protected:
+    std::vector<std::string> ServerOptions() const override {
+        return {"--metrics", "127.0.0.1:0", "--ping-after", "0.2", "--drop-after", "1"};
+    }
+};
+
+TEST_F(SilenceMetricsTest, SilentDropsAndPingsAreCounted) {
+    auto ann = std::make_unique<TestClient>(server_->Port());
+    ASSERT_TRUE(ann->Expect(Cmd("update(2.6.4)")));
+    ASSERT_EQ(ann->JoinKeeping("Ann"), "Ann");
+    // Ann says nothing more: pinged, then dropped.
+    ASSERT_TRUE(ann->ExpectClosed());
+    ASSERT_TRUE(LogShows(*server_, "disconnect #1"));
+    const std::map<std::string, double> figures = Scrape(MetricsPort());
+    EXPECT_EQ(figures.at("dorvash_refused_total{limit=\"drop-after\"}"), 1);
+    EXPECT_EQ(figures.at("dorvash_sent_bytes_total"), static_cast<double>(ann->ReceivedBytes()));
+    EXPECT_NE(ann->Pending().find(Cmd("ping()")), std::string::npos) << "the pings count too";
 }
 
 TEST_F(MetricsTest, BuildProcessFiguresAndHealthEndpoints) {

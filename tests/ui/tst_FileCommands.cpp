@@ -42,6 +42,7 @@ private slots:
     void brokenFileLeavesTheGameAlone();
     void saveRightAfterThePlacingClickHoldsAWholeTurn_data();
     void saveRightAfterThePlacingClickHoldsAWholeTurn();
+    void titleMarksUnsavedMoves();
 };
 
 void FileCommandsTest::saveSaveAgainAndLoadBack() {
@@ -139,7 +140,7 @@ void FileCommandsTest::cancelledDialogsChangeNothing() {
     QCOMPARE(fixture.dialogs.FileRequests.size(), size_t{2});
     QCOMPARE(fixture.game.Pieces, before.Pieces);
     QCOMPARE(fixture.game.GameFilePath, std::string());
-    QCOMPARE(fixture.window->windowTitle(), QStringLiteral("Dorvash"));
+    QCOMPARE(fixture.window->windowTitle(), QStringLiteral("*Dorvash"));
     QCOMPARE(QDir(fixture.folder.path()).entryList({"*.dsg"}, QDir::Files), QStringList());
     QVERIFY(fixture.dialogs.Boxes.empty());
 }
@@ -167,7 +168,7 @@ void FileCommandsTest::brokenFileLeavesTheGameAlone() {
     QVERIFY(!fixture.dialogs.Boxes[0].Text.isEmpty());
     QCOMPARE(fixture.game.Pieces, before.Pieces);
     QCOMPARE(fixture.window->lstHistory->count(), 2);
-    QCOMPARE(fixture.window->windowTitle(), QStringLiteral("Dorvash"));
+    QCOMPARE(fixture.window->windowTitle(), QStringLiteral("*Dorvash"));
     QVERIFY(!fixture.window->Closed());
 }
 
@@ -207,6 +208,25 @@ void FileCommandsTest::saveRightAfterThePlacingClickHoldsAWholeTurn() {
     fixture.Settle();
     QCOMPARE(fixture.game.CurPlayer, saved.CurPlayer);
     QCOMPARE(fixture.game.GameState, kStatePickPiece);
+}
+
+void FileCommandsTest::titleMarksUnsavedMoves() {
+    WindowFixture fixture;
+    frmMain& window = *fixture.window;
+    fixture.Settle();
+    QCOMPARE(window.windowTitle(), QStringLiteral("Dorvash"));
+    fixture.Click(4, 5);
+    fixture.Click(4, 4);
+    QCOMPARE(window.windowTitle(), QStringLiteral("*Dorvash"));
+    fixture.dialogs.FileAnswers.push_back(fixture.folder.filePath("titled.dsg"));
+    window.mnuFileSave->trigger();
+    QCOMPARE(window.windowTitle(), QStringLiteral("Dorvash (titled.dsg)"));
+    fixture.Click(3, 4);
+    fixture.Click(4, 4);
+    QCOMPARE(window.windowTitle(), QStringLiteral("*Dorvash (titled.dsg)"));
+    window.mnuFileNew->trigger();
+    fixture.Settle();
+    QCOMPARE(window.windowTitle(), QStringLiteral("Dorvash"));
 }
 
 QTEST_MAIN(FileCommandsTest)

@@ -5,6 +5,7 @@
 #include "app/LinkedServices.h"
 #include "app/MainLoop.h"
 #include "app/StartUp.h"
+#include "storage/GameFile.h"
 
 #include <QDir>
 #include <QScreen>
@@ -35,6 +36,7 @@ private slots:
     void mainLoopPlaysClicksAndEndsWithTheWindow();
     void installedCopyKeepsItsFilesInThePerUserFolders();
     void unreadableSettingsFileIsReportedOnceAndKept();
+    void savedGameNamedOnTheCommandLineOpens();
 };
 
 void StartUpTest::defaultsGiveTheImperialBoardToBlue() {
@@ -211,6 +213,35 @@ void StartUpTest::unreadableSettingsFileIsReportedOnceAndKept() {
     program.Window().close();
     QCOMPARE(dialogs.Boxes.size(), size_t{1});
     QVERIFY(QFileInfo(folder.filePath(QStringLiteral("dorvash.ini"))).isDir());
+}
+
+// As a file manager starts it: dorvash FILE.dsg.
+void StartUpTest::savedGameNamedOnTheCommandLineOpens() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("given.dsg"));
+    {
+        FakeDialogService dialogs;
+        LinkedServices services;
+        Program first(dialogs, folder.path().toStdString(), services);
+        first.StartUp();
+        first.Window().GameEngine().SetPlayer(kRed);
+        first.Window().State().GameFilePath = path.toStdString();
+        QVERIFY(!WriteGameFile(first.Window().State()).has_value());
+    }
+    FakeDialogService dialogs;
+    LinkedServices services;
+    Program program(dialogs, folder.path().toStdString(), services);
+    program.StartUp({QStringLiteral("dorvash"), path});
+    QCOMPARE(program.Window().State().CurPlayer, kRed);
+    QCOMPARE(program.Window().windowTitle(), QStringLiteral("Dorvash (given.dsg)"));
+    QVERIFY(dialogs.FileRequests.empty());
+
+    // A name that is no saved game says so and leaves the new game.
+    FakeDialogService other;
+    Program broken(other, folder.path().toStdString(), services);
+    broken.StartUp({QStringLiteral("dorvash"), folder.filePath(QStringLiteral("none.dsg"))});
+    QCOMPARE(other.Boxes.size(), size_t{1});
+    QCOMPARE(broken.Window().State().CurPlayer, kBlue);
 }
 
 QTEST_MAIN(StartUpTest)

@@ -153,6 +153,22 @@ private slots:
         QVERIFY(f.Client->Reconnecting->IsShown());
         QVERIFY(f.State.InGame);
     }
+
+    // The seat's wait ran out: the server has ended the game, and no later greeting gives up
+    // a seat that is gone.
+    void seatWaitOverLeavesNothingToTell() {
+        ClientFixture f;
+        ResettingServer server;
+        QVERIFY(InKeptGame(f, server, 2));
+        server.StartResetting();
+        server.Peer->abort();
+        QVERIFY(QTest::qWaitFor([&] { return f.Client->IsDead(); }, 10000));
+        QVERIFY(!f.State.InGame);
+        QVERIFY(f.Lobby.LeaveToken.empty());
+        const std::size_t tries = server.AcceptedMs.size();
+        QTest::qWait(1500);
+        QCOMPARE(server.AcceptedMs.size(), tries);
+    }
 };
 
 QTEST_MAIN(ReconnectTest)

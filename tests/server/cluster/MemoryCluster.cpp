@@ -57,8 +57,8 @@ void MemoryCluster::Drop(int node, ConnectionId id) {
     nodes_[node]->Feed->Disconnected(id);
 }
 
-void MemoryCluster::Resume(int node, ConnectionId id) {
-    nodes_[node]->Feed->ResumeInput(id);
+void MemoryCluster::Resume(int node, ConnectionId id, std::size_t unread) {
+    nodes_[node]->Feed->ResumeInput(id, unread);
 }
 
 void MemoryCluster::Beat(int node, Clock::duration after) {
@@ -117,8 +117,8 @@ void OneLobby::Drop(int node, ConnectionId id) {
     lobby_.Disconnected(Key(node, id));
 }
 
-void OneLobby::Resume(int node, ConnectionId id) {
-    lobby_.ResumeInput(Key(node, id));
+void OneLobby::Resume(int node, ConnectionId id, std::size_t unread) {
+    lobby_.ResumeInput(Key(node, id), unread);
     CarryOutCloses();
 }
 

@@ -55,7 +55,7 @@ public:
     void Send(int node, ConnectionId id, std::string_view bytes);
     void Drop(int node, ConnectionId id);
     // The server's hold on the connection's reading is over.
-    void Resume(int node, ConnectionId id);
+    void Resume(int node, ConnectionId id, std::size_t unread = 0);
     // A heartbeat `after` the last entry (nodes beat once a second).
     void Beat(int node, Clock::duration after = std::chrono::seconds(1));
     // Every node reads the log to its end (closes asked for by a lobby are carried out
@@ -102,7 +102,7 @@ public:
     void Connect(int node, ConnectionId id);
     void Send(int node, ConnectionId id, std::string_view bytes);
     void Drop(int node, ConnectionId id);
-    void Resume(int node, ConnectionId id);
+    void Resume(int node, ConnectionId id, std::size_t unread = 0);
     void Advance(Clock::duration by) { now_ += by; }
     // What the client was sent.
     const std::string& Sent(int node, ConnectionId id);

@@ -53,8 +53,9 @@ protected:
                 one_.Drop(step.Who.Node, step.Who.Id);
                 break;
             case Step::Kind::Resume:
-                cluster_.Resume(step.Who.Node, step.Who.Id);
-                one_.Resume(step.Who.Node, step.Who.Id);
+                // As many bytes as Bytes holds are still in the kernel.
+                cluster_.Resume(step.Who.Node, step.Who.Id, step.Bytes.size());
+                one_.Resume(step.Who.Node, step.Who.Id, step.Bytes.size());
                 break;
             case Step::Kind::Wait:
                 cluster_.Advance(std::chrono::seconds(5));
@@ -120,7 +121,7 @@ std::vector<Step> Session() {
              return many;
          }()},
         {K::Wait, {}, ""},
-        {K::Resume, ann, ""},
+        {K::Resume, ann, std::string(300, 'k')},
         {K::Send, fay, Cmd("end(Eve,Fay)")},
         {K::Drop, dee, ""},
         {K::Send, bob, Cmd("sendnicks()")},
@@ -320,7 +321,7 @@ TEST(LogEntryTest, EveryKindReadsBackAsWritten) {
     const LogEntry entries[] = {
         {K::Connected, "one/ab12", 1, 7, "192.0.2.1"},
         {K::Received, "one/ab12", 2, 7, std::string("a|b\r\n\xA9nick(x)\0\xFF", 16)},
-        {K::Resumed, "two/cd", 3, 9, ""},
+        {K::Resumed, "two/cd", 3, 9, "4096"},
         {K::CaughtUp, "two/cd", 4, 9, ""},
         {K::Disconnected, "two/cd", 18446744073709551615u, 9, ""},
         {K::Expire, "n", 5, 0, ""},

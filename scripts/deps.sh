@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs the Debian packages the build, the tests and the benchmarks need, when missing.
+# Installs the Debian packages that are missing: `deps.sh run` what building, installing and
+# playing need; `deps.sh` (or `deps.sh test`) those and what the tests, checks, fuzzing,
+# packaging and benchmarks need besides.
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ clang clang-format libclang-rt-14-dev
+    cmake ninja-build g++
     qt6-base-dev qt6-multimedia-dev qt6-svg-dev libgl-dev
-    libasio-dev libgtest-dev libgmock-dev libbenchmark-dev
-    nats-server libnats-dev libssl-dev libsystemd-dev
-    xvfb xauth fonts-dejavu-core python3 libx11-dev libxdamage-dev libxtst-dev
-    dpkg-dev lintian desktop-file-utils appstream
+    libasio-dev libnats-dev libssl-dev libsystemd-dev fonts-dejavu-core
 )
+if [ "${1:-test}" != run ]; then
+    packages+=(
+        clang clang-format libclang-rt-14-dev
+        libgtest-dev libgmock-dev libbenchmark-dev nats-server
+        xvfb xauth python3 libx11-dev libxdamage-dev libxtst-dev
+        dpkg-dev lintian desktop-file-utils appstream
+    )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

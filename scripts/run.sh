@@ -4,7 +4,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target dorvash dorvash-server
+scripts/deps.sh run
+# Without the tests and benchmarks, whose libraries only the test command installs; everything
+# `cmake --install build` puts in place is built.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDORVASH_TESTS=OFF \
+    -DDORVASH_BENCH=OFF >/dev/null
+cmake --build build -j "$(nproc)" --target dorvash dorvash_play dorvash-server \
+    dorvash_cluster_module dorvash_manuals
 exec build/src/app/dorvash "$@"

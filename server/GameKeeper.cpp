@@ -164,7 +164,7 @@ bool GameKeeper::AnswersMismatch(int seat) {
 }
 
 std::vector<std::string> GameKeeper::Board(int seat) {
-    if (transferFrom_ >= 0 || game_.GameState == kStateGetBoard) {
+    if (TransferUnderWay()) {
         // A transfer cut short: what has come of it is the position now, for both seats.
         transferFrom_ = -1;
         engine_.SetGameState(kStateBoardReceived);
@@ -175,7 +175,7 @@ std::vector<std::string> GameKeeper::Board(int seat) {
 }
 
 std::optional<std::vector<std::string>> GameKeeper::Position(int seat) {
-    if (transferFrom_ >= 0 || game_.GameState == kStateGetBoard) {
+    if (TransferUnderWay()) {
         return std::nullopt;
     }
     std::vector<std::string> board = BoardMessages(game_);

@@ -58,6 +58,9 @@ public:
 
     // The seat whose board transfer has begun and not ended, or -1.
     int TransferFrom() const { return transferFrom_; }
+    bool TransferUnderWay() const {
+        return transferFrom_ >= 0 || game_.GameState == kStateGetBoard;
+    }
 
     const Game& State() const { return game_; }
     std::uint64_t Moves() const { return moves_; }

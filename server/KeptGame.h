@@ -21,7 +21,7 @@ inline constexpr std::size_t kMissedBytes = 64 * 1024;
 
 // What a seat whose program is away has missed, sent to it in order when it comes back:
 // the position it left, then the opponent's game data since, each the arguments of one
-// play command.
+// play command. Empty while nothing came: the kept board is then the position it left.
 struct MissedPlay {
     std::vector<std::string> Commands;
     std::size_t Bytes = 0;

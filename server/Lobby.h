@@ -216,6 +216,8 @@ private:
     void SendKeptBoard(User& to);
     // Game data for `to`, or kept for it while its program is away.
     void SendGameData(User& to, std::string arguments);
+    // Writes down the position an absent seat left, before game data kept for it changes it.
+    void KeepMissedPosition(User& absent);
     void GiveToken(User& user);
     // Removes a seat whose connection has gone, with its name.
     void RemoveAbsent(User& user);

@@ -64,6 +64,9 @@ void Lobby::RelayGameData(User& user, User& opponent, std::string_view arguments
         SendGameData(opponent, std::string(arguments));
         return;
     }
+    if (opponent.Seat.Absent) {
+        KeepMissedPosition(opponent);
+    }
     if (!user.Seat.Keeps || !opponent.Seat.Keeps) {
         // A program without the extension gets what it always got; the game is kept anyway.
         if (StartsWithGameHead(data)) {
@@ -81,6 +84,19 @@ void Lobby::RelayGameData(User& user, User& opponent, std::string_view arguments
             log_.Write("game data from " + user.Nick + " not relayed: " + message.Refusal + " (" +
                        CleanCommandText(message.Message.substr(0, 1)) + ")");
         }
+    }
+}
+
+void Lobby::KeepMissedPosition(User& absent) {
+    KeptGame& kept = *absent.Seat.Game;
+    MissedPlay& missed = kept.Missed[absent.Seat.Index];
+    if (!missed.Whole || !missed.Commands.empty()) {
+        return;
+    }
+    const auto position = kept.Keeper.Position(absent.Seat.Index);
+    missed.Whole = position.has_value();
+    for (const std::string& message : position.value_or(std::vector<std::string>{})) {
+        missed.Commands.push_back(absent.Nick + "," + message);
     }
 }
 
@@ -139,15 +155,11 @@ bool Lobby::HoldSeat(User& user) {
         }
         return false;
     }
-    // What the program had, to bring it back to the same point with what it missed.
+    // What the program had is what it gets back, with what it missed; a transfer under way
+    // is ended by the board it gets instead.
     MissedPlay& missed = kept.Missed[user.Seat.Index];
     missed = {};
-    if (auto position = kept.Keeper.Position(user.Seat.Index)) {
-        for (const std::string& message : *position) {
-            missed.Commands.push_back(user.Nick + "," + message);
-        }
-        missed.Whole = true;
-    }
+    missed.Whole = !kept.Keeper.TransferUnderWay();
     const bool first = !users_.NextExpiry();
     users_.HoldSeat(user, now_() + std::chrono::duration_cast<Clock::duration>(
                                        std::chrono::duration<double>(limits_.ResumeSeconds)));
@@ -229,7 +241,7 @@ void Lobby::RestoreSeat(User& fresh, User& seat) {
     User* resender = sender == index ? &fresh : sender >= 0 && opponentHere ? opponent : nullptr;
     if (resender != nullptr && resender->Seat.Keeps) {
         Send(*resender, "board", "");
-    } else if (wasAway && missed.Whole) {
+    } else if (wasAway && missed.Whole && !missed.Commands.empty()) {
         for (const std::string& arguments : missed.Commands) {
             Send(fresh, "play", arguments);
         }

@@ -27,12 +27,14 @@ void TargetMarks::Show(const QList<QPoint>& squares, int size) {
 }
 
 void TargetMarks::paintEvent(QPaintEvent*) {
-    // A dark dot in a light ring: it reads on both square colours and leaves the piece seen.
+    // A dark dot in a light ring, in the square's top left corner: it reads on both square
+    // colours and leaves a piece standing there in full view.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double radius = std::max(3.0, size_ / 7.0);
+    const double radius = std::max(3.0, size_ / 9.0);
     for (const QPoint& square : squares_) {
-        const QPointF middle((square.x() - 0.5) * size_, (square.y() - 0.5) * size_);
+        const QPointF middle((square.x() - 1) * size_ + 1.6 * radius,
+                             (square.y() - 1) * size_ + 1.6 * radius);
         painter.setPen(QPen(Qt::white, std::max(2.0, radius / 2)));
         painter.setBrush(QColor(0, 90, 200));
         painter.drawEllipse(middle, radius, radius);

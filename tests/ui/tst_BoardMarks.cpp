@@ -181,10 +181,16 @@ void BoardMarksTest::legalTargetsOfThePickedPieceAreMarkedWhenAsked() {
     std::sort(expected.begin(), expected.end(),
               [](QPoint a, QPoint b) { return std::pair(a.x(), a.y()) < std::pair(b.x(), b.y()); });
     QCOMPARE(shown, expected);
-    // A mark is drawn in its square's middle.
-    const QImage drawn = marks->grab().toImage();
+    // A mark is drawn in its square's corner and leaves the middle, where a piece stands, free.
+    QImage drawn(marks->size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    marks->render(&drawn, {}, {}, QWidget::DrawChildren);
+    const int size = f.window->Display().SquareSize();
+    const QPoint corner((expected[0].x() - 1) * size + size / 6,
+                        (expected[0].y() - 1) * size + size / 6);
     const QPoint middle = f.Centre(expected[0].x(), expected[0].y());
-    QVERIFY(qAlpha(drawn.pixel(middle * drawn.devicePixelRatio())) > 0);
+    QVERIFY(qAlpha(drawn.pixel(corner)) > 0);
+    QCOMPARE(qAlpha(drawn.pixel(middle)), 0);
     f.Click(expected[0].x(), expected[0].y());
     QVERIFY(!marks->isVisible());
 }

@@ -77,6 +77,22 @@ void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
     emit MouseReleased(event->button(), event->position());
 }
 
+bool PictureBox::event(QEvent* event) {
+    // Tab and Shift+Tab are offered first, as other keys are: a box that is the only one to
+    // take the focus may want them.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            bool taken = false;
+            emit KeyPressed(key->key(), key->isAutoRepeat(), &taken);
+            if (taken) {
+                return true;
+            }
+        }
+    }
+    return QWidget::event(event);
+}
+
 void PictureBox::keyPressEvent(QKeyEvent* event) {
     bool taken = false;
     emit KeyPressed(event->key(), event->isAutoRepeat(), &taken);

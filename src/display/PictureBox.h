@@ -39,6 +39,7 @@ signals:
     void FocusChanged(bool focused, bool byKeyboard);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

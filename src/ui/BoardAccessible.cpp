@@ -23,7 +23,13 @@ struct NamerHolder : QObject {
         setObjectName(QLatin1String(kNamer));
     }
     SquareNamer Name;
+    // The keyboard's square (index 0..63), or -1 while it is not shown.
+    int Cursor = -1;
 };
+
+NamerHolder* HolderOf(const QWidget* board) {
+    return board->findChild<NamerHolder*>(QLatin1String(kNamer), Qt::FindDirectChildrenOnly);
+}
 
 class BoardInterface;
 
@@ -45,11 +51,7 @@ public:
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override;
     QAccessible::Role role() const override { return QAccessible::Cell; }
-    QAccessible::State state() const override {
-        QAccessible::State s;
-        s.focusable = true;
-        return s;
-    }
+    QAccessible::State state() const override;
 
 private:
     BoardInterface* board_;
@@ -100,9 +102,17 @@ public:
     }
 
     QString SquareName(int column, int row) const {
-        const auto* holder =
-            widget()->findChild<NamerHolder*>(QLatin1String(kNamer), Qt::FindDirectChildrenOnly);
+        const auto* holder = HolderOf(widget());
         return holder != nullptr && holder->Name ? holder->Name(column, row) : QString();
+    }
+    // The cursor's square while the board has the focus, or -1.
+    int FocusedSquare() const {
+        const auto* holder = HolderOf(widget());
+        return holder != nullptr && widget()->hasFocus() ? holder->Cursor : -1;
+    }
+    QAccessibleInterface* focusChild() const override {
+        const int square = FocusedSquare();
+        return square >= 0 ? child(square) : nullptr;
     }
     QRect SquareRect(int column, int row) const {
         const QRect area = rect();
@@ -123,6 +133,12 @@ QWindow* SquareInterface::window() const {
 QAccessibleInterface* SquareInterface::parent() const {
     return board_;
 }
+QAccessible::State SquareInterface::state() const {
+    QAccessible::State s;
+    s.focusable = true;
+    s.focused = board_->FocusedSquare() == (row_ - 1) * 8 + (column_ - 1);
+    return s;
+}
 QString SquareInterface::text(QAccessible::Text t) const {
     return t == QAccessible::Name ? board_->SquareName(column_, row_) : QString();
 }
@@ -132,8 +148,7 @@ QRect SquareInterface::rect() const {
 
 QAccessibleInterface* BoardFactory(const QString&, QObject* object) {
     auto* widget = qobject_cast<QWidget*>(object);
-    if (widget == nullptr || widget->findChild<NamerHolder*>(
-                                 QLatin1String(kNamer), Qt::FindDirectChildrenOnly) == nullptr) {
+    if (widget == nullptr || HolderOf(widget) == nullptr) {
         return nullptr;
     }
     return new BoardInterface(widget);
@@ -147,10 +162,19 @@ void InstallBoardAccessible(QWidget* board, std::function<QString(int, int)> nam
     new NamerHolder(board, std::move(name));
 }
 
-void AnnounceOnBoard(QWidget* board, const QString& text) {
-    board->setAccessibleDescription(text);
-    QAccessibleEvent event(board, QAccessible::Alert);
-    QAccessible::updateAccessibility(&event);
+void ShowCursorSquare(QWidget* board, int column, int row) {
+    NamerHolder* holder = HolderOf(board);
+    if (holder == nullptr) {
+        return;
+    }
+    holder->Cursor =
+        column >= 1 && column <= 8 && row >= 1 && row <= 8 ? (row - 1) * 8 + column - 1 : -1;
+    if (holder->Cursor >= 0 && board->hasFocus()) {
+        // The focus moves to the cell: a screen reader reads its name.
+        QAccessibleEvent event(board, QAccessible::Focus);
+        event.setChild(holder->Cursor);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 } // namespace dorvash

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The board as assistive technology sees it: a table of 64 cells, each named after its
-// square and what stands there ("4E, Blue Pawn", "3C, empty").
+// square and what stands there ("4E, Blue Pawn", "3C, empty"), the keyboard's square the
+// focused one.
 
 #include <QString>
 
@@ -16,7 +17,8 @@ namespace dorvash {
 // dropped with it.
 void InstallBoardAccessible(QWidget* board, std::function<QString(int column, int row)> name);
 
-// Tells assistive technology what just happened on the board.
-void AnnounceOnBoard(QWidget* board, const QString& text);
+// The keyboard's square moved to (column, row), or is not shown (0, 0): while the board has
+// the focus, the square becomes the focused cell and assistive technology says its name.
+void ShowCursorSquare(QWidget* board, int column, int row);
 
 } // namespace dorvash

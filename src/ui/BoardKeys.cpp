@@ -2,6 +2,8 @@
 // Playing the board from the keyboard: every key ends in the same calls a mouse makes.
 #include "ui/MainWindow.h"
 
+#include "ui/BoardAccessible.h"
+
 #include <algorithm>
 
 namespace dorvash {
@@ -24,6 +26,13 @@ void frmMain::PlaceCursor() {
     Shape1->raise();
 }
 
+void frmMain::ShowCursor() {
+    const bool shown = keyboardUser_ && picDisplay->hasFocus();
+    shpCursor->setVisible(shown);
+    PlaceCursor();
+    ShowCursorSquare(picDisplay, shown ? cursorX_ : 0, shown ? cursorY_ : 0);
+}
+
 bool frmMain::BoardKeyPressed(int key, bool repeated) {
     const int size = display_.SquareSize();
     const double x = SquareMiddle(cursorX_, size);
@@ -35,8 +44,8 @@ bool frmMain::BoardKeyPressed(int key, bool repeated) {
     case Qt::Key_Down:
         cursorX_ = std::clamp(cursorX_ + (key == Qt::Key_Right) - (key == Qt::Key_Left), 1, 8);
         cursorY_ = std::clamp(cursorY_ + (key == Qt::Key_Down) - (key == Qt::Key_Up), 1, 8);
-        shpCursor->show();
-        PlaceCursor();
+        keyboardUser_ = true;
+        ShowCursor();
         return true;
     case Qt::Key_Space:
     case Qt::Key_Return:
@@ -45,6 +54,16 @@ bool frmMain::BoardKeyPressed(int key, bool repeated) {
             engine_.BoardMouseDown(MouseButton::Left, x, y);
             engine_.BoardMouseUp(MouseButton::Left, x, y);
         }
+        return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        // The board may be the only control that takes the focus: the first Tab shows its
+        // square, the next ones go on as usual.
+        if (keyboardUser_ && shpCursor->isVisible()) {
+            return false;
+        }
+        keyboardUser_ = true;
+        ShowCursor();
         return true;
     case Qt::Key_Escape:
         // Clicking the picked piece again puts it back.

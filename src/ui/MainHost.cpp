@@ -4,6 +4,7 @@
 
 #include "storage/FileExists.h"
 #include "storage/GameLog.h"
+#include "ui/Announcer.h"
 #include "ui/BoardAccessible.h"
 #include "ui/GameEndDialog.h"
 #include "ui/LastMove.h"
@@ -49,6 +50,11 @@ void frmMain::SetPlayerIsColour(Colour colour) {
 
 void frmMain::SetMessage(const std::string& text) {
     lblMessage->setText(Qs(text));
+    announcer_->Announce(Qs(text));
+}
+
+void frmMain::Announce(const QString& text) {
+    announcer_->Announce(text);
 }
 
 void frmMain::Beep() {
@@ -78,6 +84,21 @@ PixelSize frmMain::BoardInnerSize() const {
 void frmMain::DrawBoard() {
     display_.DrawChangedSquares();
     ShowLastMove();
+    DescribeJail();
+}
+
+void frmMain::DescribeJail() {
+    QStringList pieces;
+    for (int j = 1; j <= game_.JailCount(); ++j) {
+        const PieceRec& piece = game_.Jail[j];
+        pieces << Qs(SideWord(piece.Side) + " " + KindWord(piece.Kind));
+    }
+    const QString name = pieces.isEmpty()
+                             ? QStringLiteral("Jail, empty")
+                             : QStringLiteral("Jail: ") + pieces.join(QStringLiteral(", "));
+    if (picDisplayJail->accessibleName() != name) {
+        picDisplayJail->setAccessibleName(name);
+    }
 }
 
 void frmMain::AnimateMove(int16 slot, int16 targetX, int16 targetY) {
@@ -109,9 +130,19 @@ int16 frmMain::AskReturnChoice(int16 side) {
 
 void frmMain::HistoryAdded(const std::string& line) {
     lstHistory->addItem(Qs(line));
-    lstHistory->setCurrentRow(lstHistory->count() - 1);
+    FollowHistoryEnd();
     ShowLastMove();
-    AnnounceOnBoard(picDisplay, Qs(SpokenMove(line)));
+    announcer_->Announce(Qs(SpokenMove(line)));
+}
+
+void frmMain::FollowHistoryEnd() {
+    // Making the new line current moves a screen reader to the list: only while it has the
+    // focus already.
+    if (lstHistory->hasFocus()) {
+        lstHistory->setCurrentRow(lstHistory->count() - 1);
+    } else {
+        lstHistory->scrollToBottom();
+    }
 }
 
 void frmMain::HistoryCleared() {
@@ -189,7 +220,7 @@ void frmMain::WriteGameLog() {
 }
 
 void frmMain::GameEnded(const std::string& result) {
-    AnnounceOnBoard(picDisplay, Qs(result));
+    announcer_->Announce(Qs(result));
     if (!IsOn(settings_.GameEndDialog)) {
         return;
     }

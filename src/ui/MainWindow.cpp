@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/MainWindow.h"
 
+#include "ui/Announcer.h"
 #include "ui/BoardAccessible.h"
 #include "ui/MainDesign.h"
 #include "ui/TargetMarks.h"
@@ -176,6 +177,7 @@ void frmMain::CreateControls() {
     lblMessage->setFont(messageFont);
     place(lblMessage, 4260, 1800, kStatusWidth, 3795);
 
+    announcer_ = new Announcer(central);
     lstHistory = new QListWidget(central);
     lstHistory->setObjectName(QStringLiteral("lstHistory"));
     lstHistory->setAccessibleName(QStringLiteral("Move history"));
@@ -191,16 +193,21 @@ void frmMain::CreateControls() {
 
     connect(picDisplay, &PictureBox::MousePressed, this,
             [this](Qt::MouseButton button, QPointF at) {
+                keyboardUser_ = false;
+                ShowCursor();
                 engine_.BoardMouseDown(ToMouseButton(button), at.x(), at.y());
             });
     connect(picDisplay, &PictureBox::KeyPressed, this, [this](int key, bool repeated, bool* taken) {
         *taken = BoardKeyPressed(key, repeated);
     });
     connect(picDisplay, &PictureBox::KeyReleased, this, &frmMain::BoardKeyReleased);
-    // A click gives the board the focus too, but the cursor square only shows for the keyboard.
+    // A click gives the board the focus too, but the cursor square only shows for the keyboard:
+    // after Tab, an arrow key, or the return of the focus to a board last used by keys.
     connect(picDisplay, &PictureBox::FocusChanged, this, [this](bool focused, bool byKeyboard) {
-        shpCursor->setVisible(focused && byKeyboard);
-        PlaceCursor();
+        if (focused && byKeyboard) {
+            keyboardUser_ = true;
+        }
+        ShowCursor();
     });
     connect(picDisplay, &PictureBox::MouseReleased, this,
             [this](Qt::MouseButton button, QPointF at) {

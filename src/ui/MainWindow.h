@@ -81,6 +81,8 @@ public:
 
     // A square as assistive technology names it: "4E, Blue Pawn", "3C, empty".
     QString SquareAccessibleName(int column, int row) const;
+    // Says `text` to assistive technology as a status message, without moving the focus.
+    void Announce(const QString& text);
 
     // The game on the board has moves that no saved or loaded file holds.
     bool HasUnsavedMoves() const;
@@ -202,6 +204,12 @@ private:
     bool BoardKeyPressed(int key, bool repeated);
     void BoardKeyReleased(int key, bool repeated);
     void PlaceCursor();
+    // Shows or hides the keyboard's square as the focus and the last input say.
+    void ShowCursor();
+    // The jail's accessible name lists the pieces in it.
+    void DescribeJail();
+    // The history list's last line in view; current only while the list has the focus.
+    void FollowHistoryEnd();
     // The game-end dialog: a new game, saving this one, or nothing.
     void ShowGameEnd(const QString& result);
     // A save, save-as or load that happened: the board's moves are in a file now.
@@ -243,6 +251,9 @@ private:
     bool fitting_ = false;
     bool laying_ = false;
     bool layoutAgain_ = false;
+    // The last input on the board came from the keyboard: its square shows with the focus.
+    bool keyboardUser_ = false;
+    class Announcer* announcer_ = nullptr;
     int cursorX_ = 4;
     int cursorY_ = 5;
     // Last, so that it goes first: its worker thread stops before the window's parts do.

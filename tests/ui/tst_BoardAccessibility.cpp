@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The board through Qt's accessibility API: a table of 64 named squares that follow the
-// position, and the announcement of every move, capture and the game's end in the board's
-// description. (The alert event that carries it reaches no one on the offscreen platform,
-// which has no accessibility bridge, so the test reads the description.)
+// position, and the announcement of every move, capture and the game's end by the window's
+// notification object (read from its name: the offscreen platform has no bridge to send it).
 #include "WindowFixture.h"
+#include "ui/Announcer.h"
 #include "ui/LastMove.h"
 
 #include <QAccessible>
@@ -13,9 +13,11 @@ using namespace dorvash::testing;
 
 namespace {
 
-// What the board announces now.
+// What the window announced last, once control is back in the event loop.
 QString Announcement(QWidget* board) {
-    return QAccessible::queryAccessibleInterface(board)->text(QAccessible::Description);
+    QCoreApplication::processEvents();
+    const auto* announcer = board->window()->findChild<Announcer*>();
+    return announcer != nullptr ? announcer->Said() : QString();
 }
 
 QString SquareName(QWidget* board, int column, int row) {
@@ -77,13 +79,15 @@ void BoardAccessibilityTest::squaresAreNamedAndMovesAnnounced() {
     fixture.Click(4, 4);
     QCOMPARE(SquareName(board, 4, 5), QStringLiteral("4E, empty"));
     QCOMPARE(SquareName(board, 4, 4), QStringLiteral("4D, Blue Pawn"));
-    QCOMPARE(Announcement(board), QStringLiteral("Blue Pawn 4E to 4D"));
+    QVERIFY2(Announcement(board).contains(QStringLiteral("Blue Pawn 4E to 4D")),
+             qPrintable(Announcement(board)));
 
     // Red's Pawn on (3, 4) takes it: the capture is announced.
     fixture.Click(3, 4);
     fixture.Click(4, 4);
     QCOMPARE(SquareName(board, 4, 4), QStringLiteral("4D, Red Pawn"));
-    QCOMPARE(Announcement(board), QStringLiteral("Red Pawn 3D to 4D, captures Blue Pawn"));
+    QVERIFY2(Announcement(board).contains(QStringLiteral("Red Pawn 3D to 4D, captures Blue Pawn")),
+             qPrintable(Announcement(board)));
 
     // The game's end: Blue's Officer takes the last Red Master.
     fixture.engine().SendToJail(14);
@@ -91,7 +95,9 @@ void BoardAccessibilityTest::squaresAreNamedAndMovesAnnounced() {
     fixture.engine().SetPiecePosition(16, ToFixed(3), ToFixed(7), 3, 7);
     fixture.Click(4, 7);
     fixture.Click(3, 7);
-    QCOMPARE(Announcement(board), QStringLiteral("Blue has captured all Red's Masters, and wins!"));
+    QVERIFY2(Announcement(board).contains(
+                 QStringLiteral("Blue has captured all Red's Masters, and wins!")),
+             qPrintable(Announcement(board)));
     QCOMPARE(QString::fromStdString(SpokenMove(fixture.game.History.back())),
              QStringLiteral("Blue Officer 4G to 3G, captures Red Master"));
 }

@@ -213,7 +213,8 @@ void MainWindowTest::historyListHiddenKeepsCollecting() {
     QVERIFY(window.lstHistory->isVisible());
     QVERIFY(window.lstHistory->isEnabled());
     QCOMPARE(window.lstHistory->count(), 2);
-    QCOMPARE(window.lstHistory->currentRow(), 1);
+    // No line became current: that would take a screen reader to the list.
+    QCOMPARE(window.lstHistory->currentRow(), -1);
     QCOMPARE(window.lstHistory->item(0)->text(), QString::fromStdString(fixture.game.History[0]));
     // Its bottom lines up with the bottom of the visible jail; it stands right of the column.
     QCOMPARE(window.lstHistory->geometry().bottom(), window.picDisplayJail->geometry().bottom());

@@ -157,6 +157,11 @@ void ComputerCommands::ShowHint() {
             outline->show();
             outline->raise();
         }
+        window_.Announce(
+            QStringLiteral("Hint: %1 to %2")
+                .arg(
+                    window_.SquareAccessibleName(ai::ColumnOf(move.From), ai::RowOf(move.From)),
+                    QString::fromStdString(SquareName(ai::ColumnOf(move.To), ai::RowOf(move.To)))));
     });
     UpdateCommands();
 }

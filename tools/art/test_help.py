@@ -245,7 +245,7 @@ class EveryCommandIsExplained(unittest.TestCase):
             "did not come back; the game is over.", "The game could not be resumed.",
             "lost the connection too often; the game is over.", "--resume-drops",
             "--resume-seconds", "You play Blue", "You play Red", "Invitation sent to",
-            "You now play Red.", "keep(1)", "resume(NAME,TOKEN)", "digest(MOVES,HEX)",
+            "You now play Red.", "keep(N)", "keep(V)", "resume(NAME,TOKEN)", "digest(MOVES,HEX)",
             "seat(TOKEN,SECONDS)", "resumed(OPPONENT)", "board()", "A(SLOT)",
         ],
         "options.html": [

@@ -148,9 +148,7 @@ GameKeeper::Judged GameKeeper::JudgeHeld(int seat, char head, const std::string&
     const std::string word = head == 'C' ? FoldCase(TrimBlanks(arguments)) : std::string();
     if (word == "board") {
         // A new transfer replaces one that had not ended or was still in question.
-        pending_.emplace();
-        pending_->Seat = seat;
-        pending_->Messages = {verdict.Message};
+        pending_ = PendingTransfer{seat, {verdict.Message}, {}, false};
         return verdict;
     }
     if (!pending_ || pending_->Seat != seat || pending_->Complete) {

@@ -50,6 +50,9 @@ struct SeatState {
     // The connection has gone; the seat waits for its return until `Until`.
     bool Absent = false;
     Clock::time_point Until{};
+    // Why the game ends when this connection goes without its seat being held; empty for
+    // an ordinary leave.
+    std::string EndLine;
 };
 
 } // namespace dorvash::server

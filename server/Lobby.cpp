@@ -216,7 +216,7 @@ void Lobby::Disconnected(ConnectionId id) {
         return;
     }
     if (opponent != nullptr) {
-        Send(*opponent, "end", opponent->Nick + "," + nick);
+        SendEnd(*opponent, nick, leaving->Seat.EndLine);
     }
     RefuseInvitationsTo(*leaving);
     if (opponent != nullptr) {

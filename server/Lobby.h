@@ -257,6 +257,9 @@ private:
     void RefuseInvitationsTo(const User& leaving);
     void StartGame(User& a, User& b);
     void EndGame(User& a, User& b, std::string_view why);
+    // Tells `to` that `leaver` ended the game, with `line` saying why when it is not empty:
+    // one end that carries the line in version 2, the line and a plain end before it.
+    void SendEnd(User& to, const std::string& leaver, const std::string& line);
     void SetStatus(User& user, UserStatus status);
     // Tells every named user whether `user` is playing.
     void AnnounceFlag(const User& user);

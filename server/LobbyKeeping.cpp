@@ -156,9 +156,7 @@ bool Lobby::HoldSeat(User& user) {
     drops.push_back(now);
     if (limits_.ResumeDrops > 0 && drops.size() > limits_.ResumeDrops) {
         log_.Write("seat of " + user.Nick + " not kept: dropped too often");
-        if (!opponent->Seat.Absent) {
-            Send(*opponent, "sys", user.Nick + " lost the connection too often; the game is over.");
-        }
+        user.Seat.EndLine = user.Nick + " lost the connection too often; the game is over.";
         return false;
     }
     // What the program had is what it gets back, with what it missed; a transfer under way
@@ -269,6 +267,18 @@ void Lobby::RemoveAbsent(User& user) {
     SendToNamed(FrameCommand(CommandText("removenick", nick)));
 }
 
+void Lobby::SendEnd(User& to, const std::string& leaver, const std::string& line) {
+    if (line.empty()) {
+        Send(to, "end", to.Nick + "," + leaver);
+    } else if (to.Seat.Keeps >= 2) {
+        // One line: the end carries it, in place of the Break line the program would write.
+        Send(to, "end", to.Nick + "," + leaver + "," + line);
+    } else {
+        Send(to, "sys", line);
+        Send(to, "end", to.Nick + "," + leaver);
+    }
+}
+
 void Lobby::Expire() {
     const Clock::time_point now = now_();
     while (User* seat = users_.NextExpired(now)) {
@@ -279,15 +289,7 @@ void Lobby::Expire() {
                        " did not come back");
         }
         if (opponent != nullptr && !opponent->Seat.Absent) {
-            const std::string over = nick + " did not come back; the game is over.";
-            if (opponent->Seat.Keeps >= 2) {
-                // One line: the end carries it, in place of the Break line the program
-                // would write.
-                Send(*opponent, "end", opponent->Nick + "," + nick + "," + over);
-            } else {
-                Send(*opponent, "sys", over);
-                Send(*opponent, "end", opponent->Nick + "," + nick);
-            }
+            SendEnd(*opponent, nick, nick + " did not come back; the game is over.");
             SetStatus(*opponent, UserStatus::InLobby);
             AnnounceFlag(*opponent);
         } else if (opponent != nullptr) {

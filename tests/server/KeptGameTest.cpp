@@ -730,9 +730,10 @@ TEST_F(RepeatedDropsTest, DropOverTheLimitEndsTheGameAndTheSeatIsGone) {
     }
     ann_.reset();
     std::string before;
-    ASSERT_TRUE(bob_->Expect(Cmd("sys(Ann lost the connection too often; the game is over.)") +
-                                 Cmd("end(Bob,Ann)"),
-                             &before));
+    // One line for Bob's program, carried by the end, as after a wait that ran out.
+    ASSERT_TRUE(bob_->Expect(
+        Cmd("end(Bob,Ann,Ann lost the connection too often; the game is over.)"), &before));
+    EXPECT_EQ(before.find("sys("), std::string::npos) << before;
     EXPECT_EQ(before.find("waiting"), std::string::npos) << before;
     TestClient late(server_->Port());
     late.KeepTranscript();

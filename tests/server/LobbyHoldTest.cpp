@@ -30,26 +30,38 @@ public:
     std::map<ConnectionId, Clock::duration> holds;
 };
 
-class LobbyHoldTest : public ::testing::Test {
-protected:
+// A lobby on its own clock with Ann and Bob paired, and a full burst again.
+struct PairedLobby {
     static constexpr ConnectionId kAnn = 1, kBob = 2;
 
-    LobbyHoldTest() {
-        limits_.CommandBurst = 4;
-        limits_.CommandsPerSecond = 10;
-        limits_.FloodSeconds = 1;
+    void Pair(const std::string& bobAddress) {
         lobby_ = std::make_unique<Lobby>(
             output_, limits_, [this] { return now_; }, log_);
         lobby_->Connected(kAnn, "127.0.0.1");
-        lobby_->Connected(kBob, "127.0.0.1");
+        lobby_->Connected(kBob, bobAddress);
         lobby_->Received(kAnn, "\xA9nick(Ann)");
         lobby_->Received(kBob, "\xA9nick(Bob)");
         lobby_->Received(kAnn, "\xA9invite(Bob,Ann)");
         lobby_->Received(kBob, "\xA9"
                                "accept(Ann,Bob,ok)");
-        // A full burst again.
         now_ += 10s;
         output_.sent.clear();
+    }
+
+    Clock::time_point now_{};
+    ServerLimits limits_;
+    RecordingOutput output_;
+    EventLog log_;
+    std::unique_ptr<Lobby> lobby_;
+};
+
+class LobbyHoldTest : public ::testing::Test, protected PairedLobby {
+protected:
+    LobbyHoldTest() {
+        limits_.CommandBurst = 4;
+        limits_.CommandsPerSecond = 10;
+        limits_.FloodSeconds = 1;
+        Pair("127.0.0.1");
     }
 
     static std::string Moves(int from, int to) {
@@ -67,12 +79,6 @@ protected:
         now_ += wait;
         lobby_->ResumeInput(id, 0);
     }
-
-    Clock::time_point now_{};
-    ServerLimits limits_;
-    RecordingOutput output_;
-    EventLog log_;
-    std::unique_ptr<Lobby> lobby_;
 };
 
 TEST_F(LobbyHoldTest, InputOverTheRateWaitsAndKeepsItsOrder) {
@@ -104,9 +110,8 @@ void PrintTo(const StallCase& c, std::ostream* out) {
     *out << c.name;
 }
 
-class LobbyStallTest : public ::testing::TestWithParam<StallCase> {
+class LobbyStallTest : public ::testing::TestWithParam<StallCase>, protected PairedLobby {
 protected:
-    static constexpr ConnectionId kAnn = 1, kBob = 2;
     // What the kernel holds for a connection the server does not read: the client waits
     // with the rest.
     static constexpr std::size_t kKernelBytes = 64 * 1024;
@@ -116,17 +121,7 @@ protected:
         limits_.CommandBurst = 8;
         limits_.CommandsPerSecond = 40;
         limits_.FloodSeconds = 1.5;
-        lobby_ = std::make_unique<Lobby>(
-            output_, limits_, [this] { return now_; }, log_);
-        lobby_->Connected(kAnn, "127.0.0.1");
-        lobby_->Connected(kBob, "127.0.0.2");
-        lobby_->Received(kAnn, "\xA9nick(Ann)");
-        lobby_->Received(kBob, "\xA9nick(Bob)");
-        lobby_->Received(kAnn, "\xA9invite(Bob,Ann)");
-        lobby_->Received(kBob, "\xA9"
-                               "accept(Ann,Bob,ok)");
-        now_ += 10s;
-        output_.sent.clear();
+        Pair("127.0.0.2");
     }
 
     // Runs `seconds` of the server reading, in steps of 5 ms, with the client sending all
@@ -177,11 +172,6 @@ protected:
         return sent;
     }
 
-    Clock::time_point now_{};
-    ServerLimits limits_;
-    RecordingOutput output_;
-    EventLog log_;
-    std::unique_ptr<Lobby> lobby_;
     int holds_ = 0;
 };
 
